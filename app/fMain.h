@@ -1,0 +1,189 @@
+#pragma once
+// TMainForm: the chart follower's main window. The band over the chart row,
+// the row keys, the title-bar items, the chart state file and the document
+// commands all live here; each role has its own source file (fMain_*.cpp).
+
+#include "app/formdialogs.h"
+#include "imageview/model/imageview.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QTimer;
+class QToolButton;
+
+namespace iv {
+class TImageViewWidget;
+class TImageIO;
+}  // namespace iv
+namespace skin {
+class TTitleBar;
+}
+namespace platform {
+class TStepSound;
+}
+
+namespace app {
+
+// Build number written into every chart header and compared with the
+// version file's `bin`.
+constexpr int32_t BuildNumber = 1003;
+// Version shown in the title.
+inline constexpr char16_t kTitleVersion[] = u"1.3";
+// The 14 single-byte characters that open every chart state file.
+inline constexpr char ChartStateSignature[15] = "QUENLIVARSTATE";
+// Arrow of the panel switch, indexed by "the panel is shown".
+QString PanelArrowCaption(bool panelVisible);
+
+class TMainForm : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Builds the window and runs FormCreate. `dialogs` answers every question
+  // the window asks (null: the real dialogs).
+  explicit TMainForm(std::unique_ptr<TFormDialogs> dialogs = nullptr, QWidget* parent = nullptr);
+  ~TMainForm() override;
+
+  // ---- Start-up and shut-down (fMain.cpp) ----------------------------------
+  void FormCreate();
+  // `argument` is the command line's first argument (empty: none).
+  void FormShow(const QString& argument);
+  // Writes the chart and the settings; throws what the writes throw.
+  void FormClose();
+  void CloseActionExecute();
+
+  // ---- Chart state file (fMain_chart.cpp) -----------------------------------
+  QString GetDefaultChartFileName() const;
+  void SaveChartState();
+  void LoadChartState();
+
+  // ---- Settings (fMain_settings.cpp) -----------------------------------------
+  void SaveSettings();
+
+  // ---- Row band (fMain_band.cpp) ---------------------------------------------
+  void ResetSelection();
+  void GoToRow(int32_t n);
+  void EnsureSelectionVisible();
+  void UpdateRowCaption();
+  void PlayStepSound();
+  void ResetSelActionExecute();
+  void MaxSelectWidthActionExecute();
+  void NGotoClick(int tag);
+  void ActionMarkAsFirstRowExecute();
+  void ActionSoundExecute();
+
+  // ---- Row keys (fMain_keys.cpp) -----------------------------------------------
+  // `key` is a Windows virtual-key code, set to 0 when the key is handled;
+  // `shift` holds the Qt modifiers (Shift, Control, Alt) at the release.
+  void FormKeyUp(uint16_t& key, Qt::KeyboardModifiers shift);
+  void FormResize();
+  void Action_UpExecute();
+  void Action_DownExecute();
+
+  // ---- Document operations (fMain_documents.cpp) -----------------------------
+  void LoadPicture(const QString& fileName);
+  void OpenActionExecute();
+  void ActionPasteExecute();
+  void ActionSaveAsExecute();
+
+  // ---- Title bar and view commands (fMain_view.cpp) ----------------------------
+  void UpdateTitleCaption();
+  void UpdateZoomCaption(double zoom);
+  void Zoom100ActionExecute();
+  void ImageViewZoomIn1Execute();
+  void ImageViewZoomOut1Execute();
+  void AutoFitActionExecute();
+  void FitToWidthActionExecute();
+  void FitToHeightActionExecute();
+  void ImageView1ZoomIn(double& newZoom);
+  void ShadowActionExecute();
+  void TitleBar1Items5Click();
+  void TitleBar1Items2Click();
+
+  // ---- Information box (fMain_info.cpp) ----------------------------------------
+  // The 19 lines of the information box, each ending in a carriage return.
+  QString InfoText() const;
+  void InfoActionExecute();
+
+  // ---- Update check (fMain_update.cpp) ----------------------------------------
+  void Timer1Timer();
+  void CheckForUpdate();
+
+  // ---- State read by tests and by the other roles -------------------------------
+  iv::TImageView& View();
+  const iv::TImageView& View() const;
+  TFormDialogs& Dialogs() { return *fDialogs; }
+
+  QString FFilename;
+  QString FLastPictureFilename;
+  QString FDataPath;
+  int32_t FFirstRowY = -1;
+
+  // Components (names as in the window definition).
+  iv::TImageViewWidget* ImageView1 = nullptr;
+  skin::TTitleBar* TitleBar1 = nullptr;
+  QWidget* TopPanel = nullptr;
+  QToolButton* OpenButton = nullptr;
+  QToolButton* PasteButton = nullptr;
+  QToolButton* ButtonUp = nullptr;
+  QToolButton* ButtonDown = nullptr;
+  QToolButton* ZoomInButton = nullptr;
+  QToolButton* ZoomOutButton = nullptr;
+  QLabel* web1 = nullptr;
+  QMenu* PopupMenu1 = nullptr;
+  QMenu* RowsPopupMenu = nullptr;
+  QTimer* Timer1 = nullptr;
+
+  QAction* OpenAction = nullptr;
+  QAction* InfoAction = nullptr;
+  QAction* Zoom100Action = nullptr;
+  QAction* AutoFitAction = nullptr;
+  QAction* CloseAction = nullptr;
+  QAction* FitToWidthAction = nullptr;
+  QAction* FitToHeightAction = nullptr;
+  QAction* MaxSelectWidthAction = nullptr;
+  QAction* ShadowAction = nullptr;
+  QAction* ImageViewZoomIn1 = nullptr;
+  QAction* ImageViewZoomOut1 = nullptr;
+  QAction* ResetSelAction = nullptr;
+  QAction* Action_Up = nullptr;
+  QAction* Action_Down = nullptr;
+  QAction* ActionPaste = nullptr;
+  QAction* ActionSound = nullptr;
+  QAction* ActionMarkAsFirstRow = nullptr;
+  QAction* ActionSaveAs = nullptr;
+
+  // Title-bar item indexes.
+  static constexpr int kTitleItem = 0;
+  static constexpr int kRowItem = 1;
+  static constexpr int kZoomItem = 3;
+  static constexpr int kPanelArrowItem = 5;
+  static constexpr int kHelpItem = 6;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void CreateComponents();
+  void CreateActions();
+  void CreateMenus();
+  void CreateTitleBar();
+  void CreateTopPanel();
+  void UpdateZoomActionsEnabled();
+
+  std::unique_ptr<TFormDialogs> fDialogs;
+  std::unique_ptr<iv::TImageIO> fImageIO;
+  std::unique_ptr<platform::TStepSound> fStepSound;
+};
+
+}  // namespace app

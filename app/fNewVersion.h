@@ -1,0 +1,28 @@
+#pragma once
+// TNewVersionForm: the notice that a newer version is available.
+
+#include <QDialog>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+
+namespace app {
+
+class TNewVersionForm : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit TNewVersionForm(QWidget* parent = nullptr);
+
+  QLabel* InfoLabel = nullptr;
+  QLabel* web1 = nullptr;
+  QCheckBox* CheckBox1 = nullptr;
+  QPushButton* Button1 = nullptr;
+};
+
+// Shows the notice modally with the label text and the link's address;
+// true when the check box was ticked when it closed.
+bool ShowNewVersionForm(QWidget* parent, const QString& infoText, const QString& url);
+
+}  // namespace app

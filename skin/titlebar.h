@@ -1,0 +1,87 @@
+#pragma once
+// TTitleBar: the skinned title bar that stands in for the window system's
+// caption in a frameless window. It carries items (information text,
+// drop-down menus, spacing, buttons) left and right, then the minimize,
+// maximize and close buttons. Dragging the bar moves the window and a double
+// click maximizes or restores it, both through the window system.
+
+#include <QFont>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QMenu;
+
+namespace skin {
+
+enum class TTitleBarAlign { tbaLeft, tbaRight };
+enum class TTitleBarItemStyle { bsInfo, bsMenu, bsSpacing, bsButton };
+
+class TTitleBar;
+
+class TTitleBarItem {
+ public:
+  QString Name;
+  TTitleBarAlign Alignment = TTitleBarAlign::tbaLeft;
+  TTitleBarItemStyle Style = TTitleBarItemStyle::bsInfo;
+  int Width = 0;
+  int Height = 0;
+  int Spacing = 0;
+  QMenu* DropdownMenu = nullptr;
+  std::function<void()> OnClick;
+
+  const QString& Caption() const { return fCaption; }
+  void SetCaption(const QString& caption);
+  bool Visible() const { return fVisible; }
+  void SetVisible(bool visible);
+
+ private:
+  friend class TTitleBar;
+  TTitleBar* fOwner = nullptr;
+  QString fCaption;
+  bool fVisible = true;
+};
+
+class TTitleBar : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TTitleBar(QWidget* parent = nullptr);
+  ~TTitleBar() override;
+
+  // Appends an item and returns it; items are addressed by their index.
+  TTitleBarItem& AddItem(const QString& name, TTitleBarAlign alignment, TTitleBarItemStyle style,
+                         const QString& caption, int width, int height);
+  TTitleBarItem& Items(int index) { return *fItems.at(static_cast<size_t>(index)); }
+  int ItemCount() const { return static_cast<int>(fItems.size()); }
+  // Screen rectangle of an item in bar coordinates (empty while hidden).
+  QRect ItemRect(int index) const;
+  // Clicks an item as the mouse would: a drop-down opens its menu under it,
+  // a button runs its OnClick.
+  void ClickItem(int index);
+
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  friend class TTitleBarItem;
+  void ItemChanged();
+  void Relayout();
+
+  std::vector<std::unique_ptr<TTitleBarItem>> fItems;
+  std::vector<QRect> fItemRects;
+  class QToolButton* fMinimize = nullptr;
+  class QToolButton* fMaximize = nullptr;
+  class QToolButton* fClose = nullptr;
+};
+
+}  // namespace skin
