@@ -1,0 +1,130 @@
+#include "app_test_support.h"
+
+#include "support/vok_ini.h"
+#include "support/vok_tools.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPainter>
+
+namespace apptest {
+
+namespace {
+
+// One QApplication for the whole test program, created on first use.
+void EnsureApplication() {
+  if (QApplication::instance()) return;
+  static int argc = 1;
+  static char name[] = "quenlivar-tests";
+  static char* argv[] = {name, nullptr};
+  new QApplication(argc, argv);
+}
+
+template <typename T>
+T Next(std::deque<T>& queue, T fallback) {
+  if (queue.empty()) return fallback;
+  T value = queue.front();
+  queue.pop_front();
+  return value;
+}
+
+}  // namespace
+
+QString FakeDialogs::ExecuteOpenDialog(QWidget*) {
+  log << QStringLiteral("open");
+  return Next(openAnswers, QString());
+}
+
+QString FakeDialogs::InputBox(QWidget*, const QString& caption, const QString& prompt,
+                              const QString& text) {
+  log << QStringLiteral("input:%1|%2|%3").arg(caption, prompt, text);
+  return Next(inputAnswers, text);
+}
+
+bool FakeDialogs::Confirm(QWidget*, const QString& text) {
+  log << QStringLiteral("confirm:") + text;
+  return Next(confirmAnswers, true);
+}
+
+QString FakeDialogs::ExecuteSaveDialog(QWidget*, const QString& fileName) {
+  log << QStringLiteral("save:") + fileName;
+  saveProposals << fileName;
+  return Next(saveAnswers, QString());
+}
+
+void FakeDialogs::ShowMessage(QWidget*, const QString& text) {
+  log << QStringLiteral("message");
+  messages << text;
+}
+
+void FakeDialogs::ShowError(QWidget*, const QString& message) {
+  log << QStringLiteral("error:") + message;
+  errors << message;
+}
+
+bool FakeDialogs::AskCloseWithoutSaving(QWidget*, const QString& message) {
+  log << QStringLiteral("ask-close:") + message;
+  return Next(closeAnswers, false);
+}
+
+void FakeDialogs::ShowHelp(QWidget*) {
+  log << QStringLiteral("help");
+  ++helpShown;
+}
+
+bool FakeDialogs::ShowNewVersion(QWidget*, const QString& infoText, const QString& url) {
+  log << QStringLiteral("new-version");
+  newVersionTexts << infoText;
+  newVersionUrls << url;
+  return newVersionTicks;
+}
+
+void FakeDialogs::Beep() {
+  log << QStringLiteral("beep");
+  ++beeps;
+}
+
+void MainFormTest::SetUp() {
+  EnsureApplication();
+  ASSERT_TRUE(programDir.isValid());
+  vok::OverrideProgramFilePath(programDir.filePath(QStringLiteral("quenlivar")));
+  CreateForm();
+}
+
+void MainFormTest::TearDown() {
+  form.reset();
+  vok::OverrideProgramFilePath(QString());
+}
+
+void MainFormTest::CreateForm() {
+  auto fake = std::make_unique<FakeDialogs>();
+  dialogs = fake.get();
+  form = std::make_unique<app::TMainForm>(std::move(fake));
+  form->resize(734, 410);
+}
+
+QString MainFormTest::ProgramFile(const QString& name) const { return programDir.filePath(name); }
+
+QString MainFormTest::IniText() const {
+  QFile file(vok::IniFileName());
+  if (!file.open(QIODevice::ReadOnly)) return QString();
+  return QString::fromUtf8(file.readAll());
+}
+
+QString MainFormTest::WritePicture(const QString& name, const QImage& image) const {
+  const QString path = ProgramFile(name);
+  image.save(path);
+  return path;
+}
+
+QImage MainFormTest::ChartImage(int w, int h) {
+  QImage image(w, h, QImage::Format_RGB888);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.setPen(QColor(40, 40, 40));
+  for (int x = 0; x < w; x += 10) painter.drawLine(x, 0, x, h - 1);
+  for (int y = 0; y < h; y += 10) painter.drawLine(0, y, w - 1, y);
+  return image;
+}
+
+}  // namespace apptest
