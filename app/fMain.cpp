@@ -1,26 +1,406 @@
-// PLACEHOLDER: the window's construction is being written.
+// The main window's construction, start-up and shut-down.
 #include "app/fMain.h"
 
+#include "app/imagelist.h"
 #include "imageview/io/imageio.h"
 #include "imageview/widget/imageviewwidget.h"
 #include "platform/stepsound.h"
+#include "skin/columnmenu.h"
+#include "skin/framelessresizer.h"
+#include "skin/skinpanel.h"
+#include "skin/titlebar.h"
+#include "support/errors.h"
+#include "support/vok_ini.h"
+#include "support/vok_tools.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 namespace app {
+
+namespace {
+
+// Width of the frameless window's edge that resizes it.
+constexpr int kResizeBorder = 3;
+constexpr int kTopPanelHeight = 48;
+constexpr int kRowMenuItems = 40;
+constexpr int kRowMenuRowsPerColumn = 10;
+
+// Runs a command on `action`'s trigger. For a checkable action the command
+// owns the check mark: the automatic toggle is undone before it runs.
+template <typename Handler>
+void Bind(QAction* action, TMainForm* form, Handler handler) {
+  QObject::connect(action, &QAction::triggered, form, [action, form, handler] {
+    if (action->isCheckable()) action->setChecked(!action->isChecked());
+    (form->*handler)();
+  });
+}
+
+// The error of a failed step, as the error box shows it.
+QString ErrorMessage(const std::exception& error) {
+  if (const auto* own = dynamic_cast<const vok::Exception*>(&error)) return own->Message();
+  return QString::fromLocal8Bit(error.what());
+}
+
+}  // namespace
 
 QString PanelArrowCaption(bool panelVisible) {
   return panelVisible ? QStringLiteral("\u02C4") : QStringLiteral("\u02C5");
 }
 
 TMainForm::TMainForm(std::unique_ptr<TFormDialogs> dialogs, QWidget* parent)
-    : QWidget(parent), fDialogs(std::move(dialogs)) {}
-TMainForm::~TMainForm() = default;
-void TMainForm::FormCreate() {}
-void TMainForm::FormShow(const QString&) {}
-void TMainForm::FormClose() {}
-void TMainForm::CloseActionExecute() {}
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), fDialogs(std::move(dialogs)) {
+  if (!fDialogs) fDialogs = std::make_unique<TRealFormDialogs>();
+  setObjectName(QStringLiteral("MainForm"));
+  setWindowTitle(QStringLiteral("Квенливар, ?.?"));
+  CreateComponents();
+  fImageIO = std::make_unique<iv::TImageIO>(View());
+  fStepSound = std::make_unique<platform::TStepSound>();
+  // Key preview: the window sees every key before the focused control.
+  QCoreApplication::instance()->installEventFilter(this);
+  FormCreate();
+  Timer1->start();
+}
+
+TMainForm::~TMainForm() {
+  QCoreApplication::instance()->removeEventFilter(this);
+}
+
 iv::TImageView& TMainForm::View() { return ImageView1->View(); }
 const iv::TImageView& TMainForm::View() const { return ImageView1->View(); }
-void TMainForm::resizeEvent(QResizeEvent*) {}
-void TMainForm::closeEvent(QCloseEvent*) {}
+
+// ---- Construction -------------------------------------------------------------
+
+void TMainForm::CreateComponents() {
+  resize(734, 362 + kTopPanelHeight);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(kResizeBorder, kResizeBorder, kResizeBorder, kResizeBorder);
+  layout->setSpacing(0);
+  new skin::TFramelessResizer(this, kResizeBorder);
+
+  ImageView1 = new iv::TImageViewWidget(this);
+  ImageView1->setObjectName(QStringLiteral("ImageView1"));
+  iv::TImageView& view = ImageView1->View();
+  view.SetBackground(palette().color(QPalette::Button).rgb());
+  view.SetZoomFilter(iv::TResampleFilter::rfLanczos3);
+  view.SetSelectionOptions(iv::ivsoSizeable | iv::ivsoMoveable | iv::ivsoMarkOuter |
+                           iv::ivsoCanScroll | iv::ivsoDisableOneClickDeselect |
+                           iv::ivsoDisableNewSelection);
+  view.SetMouseInteract(iv::miSelect);
+  view.EnableInteractionHints = true;
+  view.OnZoomIn = [this](double& newZoom) { ImageView1ZoomIn(newZoom); };
+  view.OnZoomOut = [this](double& newZoom) { ImageView1ZoomIn(newZoom); };
+
+  CreateActions();
+  CreateMenus();
+  CreateTitleBar();
+  CreateTopPanel();
+
+  ImageView1->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(ImageView1, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& pos) { PopupMenu1->popup(ImageView1->mapToGlobal(pos)); });
+
+  layout->addWidget(TitleBar1);
+  layout->addWidget(TopPanel);
+  layout->addWidget(ImageView1, 1);
+
+  Timer1 = new QTimer(this);
+  Timer1->setInterval(1000);
+  connect(Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
+}
+
+void TMainForm::CreateActions() {
+  struct Spec {
+    QAction** action;
+    const char* name;
+    QString caption;
+    QKeySequence shortcut;
+    void (TMainForm::*handler)();
+  };
+  const Spec specs[] = {
+      {&OpenAction, "OpenAction", QStringLiteral("Открыть"), QKeySequence(Qt::Key_F2),
+       &TMainForm::OpenActionExecute},
+      {&InfoAction, "InfoAction", QStringLiteral("InfoAction"), QKeySequence(Qt::Key_I),
+       &TMainForm::InfoActionExecute},
+      {&Zoom100Action, "Zoom100Action", QStringLiteral("Реальный размер 100%"),
+       QKeySequence(Qt::CTRL | Qt::Key_0), &TMainForm::Zoom100ActionExecute},
+      {&AutoFitAction, "AutoFitAction", QStringLiteral("По размеру окна"),
+       QKeySequence(Qt::CTRL | Qt::Key_K), &TMainForm::AutoFitActionExecute},
+      {&CloseAction, "CloseAction", QStringLiteral("Закрыть"), QKeySequence(Qt::CTRL | Qt::Key_W),
+       &TMainForm::CloseActionExecute},
+      {&FitToWidthAction, "FitToWidthAction", QStringLiteral("По ширине"), QKeySequence(),
+       &TMainForm::FitToWidthActionExecute},
+      {&FitToHeightAction, "FitToHeightAction", QStringLiteral("По высоте"), QKeySequence(),
+       &TMainForm::FitToHeightActionExecute},
+      {&MaxSelectWidthAction, "MaxSelectWidthAction", QStringLiteral("MaxSelectWidthAction"),
+       QKeySequence(Qt::Key_M), &TMainForm::MaxSelectWidthActionExecute},
+      {&ShadowAction, "ShadowAction", QStringLiteral("Затемнение"), QKeySequence(Qt::Key_H),
+       &TMainForm::ShadowActionExecute},
+      {&ImageViewZoomIn1, "ImageViewZoomIn1", QStringLiteral("Приблизить"), QKeySequence(),
+       &TMainForm::ImageViewZoomIn1Execute},
+      {&ImageViewZoomOut1, "ImageViewZoomOut1", QStringLiteral("Отдалить"), QKeySequence(),
+       &TMainForm::ImageViewZoomOut1Execute},
+      {&ResetSelAction, "ResetSelAction", QStringLiteral("ResetSelAction"),
+       QKeySequence(Qt::CTRL | Qt::Key_Home), &TMainForm::ResetSelActionExecute},
+      {&Action_Up, "Action_Up", QStringLiteral("Вверх"), QKeySequence(), &TMainForm::Action_UpExecute},
+      {&Action_Down, "Action_Down", QStringLiteral("Вниз"), QKeySequence(),
+       &TMainForm::Action_DownExecute},
+      {&ActionPaste, "ActionPaste", QStringLiteral("Вставить из буфера обмена"), QKeySequence(),
+       &TMainForm::ActionPasteExecute},
+      {&ActionSound, "ActionSound", QStringLiteral("Звук"), QKeySequence(Qt::Key_S),
+       &TMainForm::ActionSoundExecute},
+      {&ActionMarkAsFirstRow, "ActionMarkAsFirstRow", QStringLiteral("Запомнить как первый ряд"),
+       QKeySequence(Qt::SHIFT | Qt::Key_1), &TMainForm::ActionMarkAsFirstRowExecute},
+      {&ActionSaveAs, "ActionSaveAs", QStringLiteral("Сохранить как..."),
+       QKeySequence(Qt::CTRL | Qt::Key_S), &TMainForm::ActionSaveAsExecute},
+  };
+  for (const Spec& spec : specs) {
+    auto* action = new QAction(spec.caption, this);
+    action->setObjectName(QString::fromLatin1(spec.name));
+    // The shortcut is shown in the menus only: keys are matched by physical
+    // key in the window's own key handling.
+    action->setShortcut(spec.shortcut);
+    action->setShortcutContext(Qt::WidgetShortcut);
+    *spec.action = action;
+    Bind(action, this, spec.handler);
+  }
+  ImageViewZoomIn1->setToolTip(QStringLiteral("Увеличить масштаб изображения"));
+  ImageViewZoomOut1->setToolTip(QStringLiteral("Уменьшить масштаб изображения"));
+  ActionPaste->setToolTip(QStringLiteral("Вставить из буфера обмена"));
+  ActionSound->setToolTip(QStringLiteral("Включить/выключить звук"));
+  for (QAction* toggle : {ShadowAction, ActionSound}) {
+    toggle->setCheckable(true);
+    toggle->setChecked(true);
+  }
+}
+
+void TMainForm::CreateMenus() {
+  PopupMenu1 = new QMenu(this);
+  PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+  // The zoom items carry captions of their own and follow the actions.
+  auto proxy = [this](QAction* target, const QString& caption, const char* name) {
+    auto* item = new QAction(caption, PopupMenu1);
+    item->setObjectName(QString::fromLatin1(name));
+    connect(item, &QAction::triggered, target, &QAction::trigger);
+    connect(target, &QAction::enabledChanged, item, &QAction::setEnabled);
+    return item;
+  };
+  PopupMenu1->addAction(OpenAction);
+  PopupMenu1->addAction(ActionSaveAs);
+  PopupMenu1->addSeparator();
+  PopupMenu1->addAction(AutoFitAction);
+  PopupMenu1->addAction(FitToHeightAction);
+  PopupMenu1->addAction(FitToWidthAction);
+  PopupMenu1->addSeparator();
+  PopupMenu1->addAction(proxy(ImageViewZoomIn1, QStringLiteral("Увеличить масштаб"), "N4"));
+  PopupMenu1->addAction(proxy(ImageViewZoomOut1, QStringLiteral("Уменьшить масштаб"), "N5"));
+  PopupMenu1->addAction(Zoom100Action);
+  PopupMenu1->addSeparator();
+  PopupMenu1->addAction(ActionSound);
+  PopupMenu1->addAction(ShadowAction);
+  PopupMenu1->addSeparator();
+  PopupMenu1->addAction(Action_Down);
+  PopupMenu1->addAction(Action_Up);
+  PopupMenu1->addSeparator();
+  PopupMenu1->addAction(ActionMarkAsFirstRow);
+  connect(PopupMenu1, &QMenu::aboutToShow, this, &TMainForm::UpdateZoomActionsEnabled);
+  UpdateZoomActionsEnabled();
+
+  auto* rows = new skin::TColumnMenu(kRowMenuRowsPerColumn, this);
+  rows->setObjectName(QStringLiteral("RowsPopupMenu"));
+  for (int tag = 1; tag <= kRowMenuItems; ++tag) {
+    QAction* item = rows->AddItem(QString::number(tag));
+    item->setData(tag);
+    connect(item, &QAction::triggered, this, [this, tag] { NGotoClick(tag); });
+  }
+  RowsPopupMenu = rows;
+}
+
+bool TMainForm::PanelShown() const { return !TopPanel->isHidden(); }
+
+QList<QAction*> TMainForm::RowsPopupMenuItems() const {
+  return static_cast<skin::TColumnMenu*>(RowsPopupMenu)->Items();
+}
+
+void TMainForm::CreateTitleBar() {
+  using skin::TTitleBarAlign;
+  using skin::TTitleBarItemStyle;
+  TitleBar1 = new skin::TTitleBar(this);
+  TitleBar1->setFont(font());
+  TitleBar1->AddItem(QStringLiteral("TitleBarItem"), TTitleBarAlign::tbaLeft,
+                     TTitleBarItemStyle::bsInfo, QStringLiteral("Квенливар, 1.1"), 113, 21);
+  TitleBar1->AddItem(QStringLiteral("RowBarItem"), TTitleBarAlign::tbaRight,
+                     TTitleBarItemStyle::bsMenu, QStringLiteral("Ряд: 3"), 61, 22)
+      .DropdownMenu = RowsPopupMenu;
+  TitleBar1->AddItem(QStringLiteral("Space2Item"), TTitleBarAlign::tbaRight,
+                     TTitleBarItemStyle::bsSpacing, QString(), 22, 18);
+  TitleBar1->AddItem(QStringLiteral("ZoomBarItem"), TTitleBarAlign::tbaRight,
+                     TTitleBarItemStyle::bsMenu, QStringLiteral("100"), 48, 22)
+      .DropdownMenu = PopupMenu1;
+  TitleBar1->AddItem(QStringLiteral("Space1BarItem"), TTitleBarAlign::tbaRight,
+                     TTitleBarItemStyle::bsSpacing, QString(), 16, 16);
+  skin::TTitleBarItem& arrow =
+      TitleBar1->AddItem(QStringLiteral("VisTopPanelBarItem"), TTitleBarAlign::tbaRight,
+                         TTitleBarItemStyle::bsButton, QStringLiteral("\u02C5\u02C4"), 20, 21);
+  arrow.Spacing = 10;
+  arrow.OnClick = [this] { TitleBar1Items5Click(); };
+  TitleBar1->AddItem(QStringLiteral("HelpBarItem"), TTitleBarAlign::tbaRight,
+                     TTitleBarItemStyle::bsButton, QStringLiteral(" ? "), 17, 21)
+      .OnClick = [this] { TitleBar1Items2Click(); };
+}
+
+void TMainForm::CreateTopPanel() {
+  auto* panel = new skin::TSkinPanel(this);
+  panel->setObjectName(QStringLiteral("TopPanel"));
+  panel->setFixedHeight(kTopPanelHeight);
+  TopPanel = panel;
+
+  struct Spec {
+    QToolButton** button;
+    const char* name;
+    QRect bounds;
+    QString hint;
+    TImageListIndex picture;
+    std::function<void()> onClick;
+  };
+  const Spec specs[] = {
+      {&OpenButton, "OpenButton", QRect(9, 5, 48, 40), QStringLiteral("Открыть изображение или схему"),
+       TImageListIndex::open_file_icon, [this] { OpenActionExecute(); }},
+      {&PasteButton, "PasteButton", QRect(58, 5, 46, 40),
+       QStringLiteral("Вставить изображение из буфера обмена"), TImageListIndex::paste_icon,
+       [this] { ActionPaste->trigger(); }},
+      {&ButtonUp, "ButtonUp", QRect(121, 5, 46, 40), QStringLiteral("Вверх"),
+       TImageListIndex::Button_Up, [this] { Action_Up->trigger(); }},
+      {&ButtonDown, "ButtonDown", QRect(168, 5, 46, 40), QStringLiteral("Вниз"),
+       TImageListIndex::Button_Down, [this] { Action_Down->trigger(); }},
+      {&ZoomInButton, "ZoomInButton", QRect(215, 5, 46, 40),
+       QStringLiteral("Увеличить масштаб изображения"), TImageListIndex::zoom,
+       [this] { ImageViewZoomIn1Execute(); }},
+      {&ZoomOutButton, "ZoomOutButton", QRect(262, 5, 46, 40),
+       QStringLiteral("Уменьшить масштаб изображения"), TImageListIndex::zoom2,
+       [this] { ImageViewZoomOut1Execute(); }},
+  };
+  for (const Spec& spec : specs) {
+    auto* button = new QToolButton(panel);
+    button->setObjectName(QString::fromLatin1(spec.name));
+    button->setGeometry(spec.bounds);
+    button->setToolTip(spec.hint);
+    const QPixmap picture = ImageList1Picture(spec.picture);
+    button->setIcon(QIcon(picture));
+    button->setIconSize(picture.size());
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    // A click leaves the keyboard focus where it was (on the chart).
+    button->setFocusPolicy(Qt::TabFocus);
+    connect(button, &QToolButton::clicked, this, spec.onClick);
+    *spec.button = button;
+  }
+  setTabOrder(OpenButton, ButtonUp);
+  setTabOrder(ButtonUp, ButtonDown);
+  setTabOrder(ButtonDown, ZoomInButton);
+  setTabOrder(ZoomInButton, ZoomOutButton);
+  setTabOrder(ZoomOutButton, PasteButton);
+
+  web1 = new QLabel(QStringLiteral("Перейти на сайт программы..."), panel);
+  web1->setObjectName(QStringLiteral("LinkLabel"));
+  web1->setGeometry(568, 11, 154, 13);
+  web1->setCursor(Qt::PointingHandCursor);
+  panel->AnchorRight(web1, 734 - (568 + 154));
+}
+
+void TMainForm::UpdateZoomActionsEnabled() {
+  const bool hasPicture = !View().IsEmpty();
+  ImageViewZoomIn1->setEnabled(hasPicture);
+  ImageViewZoomOut1->setEnabled(hasPicture);
+}
+
+// ---- Start-up and shut-down -----------------------------------------------------
+
+void TMainForm::FormCreate() {
+  try {
+    // TODO-register
+  } catch (...) {
+    // A failed registration never stops the start.
+  }
+  try {
+    FDataPath = vok::ProgramPath();
+    FFilename = GetDefaultChartFileName();
+    FLastPictureFilename.clear();
+    ImageView1->setFocus();
+    iv::TImageView& view = View();
+    view.MouseWheelAction = iv::TIVMouseWheelAction::ivmwVScroll;
+    view.MouseWheelStep = iv::TIVMouseWheelStep::ivmwPercentage;
+    view.MouseWheelValue = 15;
+    view.HorzScrollLineStep = 15;
+    view.VertScrollLineStep = 15;
+    FFirstRowY = -1;
+    UpdateTitleCaption();
+    setWindowTitle(QStringLiteral("Квенливар"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Квенливар"));
+    UpdateRowCaption();
+  } catch (const std::exception& error) {
+    Dialogs().ShowError(this, ErrorMessage(error));
+  }
+}
+
+void TMainForm::FormShow(const QString& argument) {
+  // A placement that cannot be applied is reported, and the start goes on:
+  // skipping the chart would let the next close overwrite it.
+  try {
+    vok::RestoreFormPlacement(this, QStringLiteral("common"), QString());
+  } catch (const std::exception& error) {
+    Dialogs().ShowError(this, ErrorMessage(error));
+  }
+  try {
+    TopPanel->setVisible(vok::IniReadBool(QString(), QStringLiteral("common"),
+                                          QStringLiteral("panel"), true));
+    TitleBar1->Items(kPanelArrowItem).SetCaption(PanelArrowCaption(PanelShown()));
+    // The view needs its real size before a chart or picture is laid out.
+    show();
+    QCoreApplication::sendPostedEvents();
+    if (!argument.isEmpty()) {
+      // TODO-open-argument
+    } else if (QFileInfo::exists(FFilename)) {
+      LoadChartState();
+    }
+  } catch (const std::exception& error) {
+    Dialogs().ShowError(this, ErrorMessage(error));
+  }
+}
+
+void TMainForm::FormClose() { SaveChartState(); }
+
+void TMainForm::CloseActionExecute() { close(); }
+
+void TMainForm::SaveBeforeTermination() {
+  try {
+    FormClose();
+  } catch (const std::exception& error) {
+    qWarning("%s", qPrintable(ErrorMessage(error)));
+  }
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  try {
+    FormClose();
+    event->accept();
+  } catch (const std::exception& error) {
+    const QString message = ErrorMessage(error);
+    Dialogs().ShowError(this, message);
+    if (Dialogs().AskCloseWithoutSaving(this, message)) event->accept();
+    else event->ignore();
+  }
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  FormResize();
+}
 
 }  // namespace app

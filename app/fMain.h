@@ -6,6 +6,7 @@
 #include "app/formdialogs.h"
 #include "imageview/model/imageview.h"
 
+#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -57,6 +58,10 @@ class TMainForm : public QWidget {
   // Writes the chart and the settings; throws what the writes throw.
   void FormClose();
   void CloseActionExecute();
+  // The program is being ended from outside (termination signal, end of the
+  // desktop session): the chart and the settings are written as at close.
+  // Errors are reported on standard error only; nobody is there to ask.
+  void SaveBeforeTermination();
 
   // ---- Chart state file (fMain_chart.cpp) -----------------------------------
   QString GetDefaultChartFileName() const;
@@ -139,6 +144,10 @@ class TMainForm : public QWidget {
   QMenu* PopupMenu1 = nullptr;
   QMenu* RowsPopupMenu = nullptr;
   QTimer* Timer1 = nullptr;
+  // The 40 items of RowsPopupMenu; item n carries the tag n in its data().
+  QList<QAction*> RowsPopupMenuItems() const;
+  // Whether the tool panel is shown (also while the window itself is not).
+  bool PanelShown() const;
 
   QAction* OpenAction = nullptr;
   QAction* InfoAction = nullptr;

@@ -1,7 +1,23 @@
-// PLACEHOLDER: to be replaced by the real program entry.
+// The program's entry: the application, its one main window, the message loop.
+#include "app/fMain.h"
+#include "platform/terminationwatch.h"
+#include "skin/skin.h"
+
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
-  return 0;
+  QApplication::setApplicationName(QStringLiteral("Quenlivar"));
+  skin::ApplySkin(application);
+  app::TMainForm form;
+  platform::TTerminationWatch termination;
+  QObject::connect(&termination, &platform::TTerminationWatch::sessionEnding, &form,
+                   &app::TMainForm::SaveBeforeTermination);
+  QObject::connect(&termination, &platform::TTerminationWatch::terminationRequested, &form, [&form] {
+    form.SaveBeforeTermination();
+    QCoreApplication::exit(0);
+  });
+  const QStringList arguments = QApplication::arguments();
+  form.FormShow(arguments.size() > 1 ? arguments.at(1) : QString());
+  return QApplication::exec();
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 class QMenu;
+class QToolButton;
 
 namespace skin {
 
@@ -79,9 +80,9 @@ class TTitleBar : public QWidget {
 
   std::vector<std::unique_ptr<TTitleBarItem>> fItems;
   std::vector<QRect> fItemRects;
-  class QToolButton* fMinimize = nullptr;
-  class QToolButton* fMaximize = nullptr;
-  class QToolButton* fClose = nullptr;
+  QToolButton* fMinimize = nullptr;
+  QToolButton* fMaximize = nullptr;
+  QToolButton* fClose = nullptr;
 };
 
 }  // namespace skin

@@ -88,6 +88,9 @@ void MainFormTest::SetUp() {
   EnsureApplication();
   ASSERT_TRUE(programDir.isValid());
   vok::OverrideProgramFilePath(programDir.filePath(QStringLiteral("quenlivar")));
+  // The file-type registration writes into these folders.
+  qputenv("XDG_DATA_HOME", programDir.filePath(QStringLiteral("xdg-data")).toLocal8Bit());
+  qputenv("XDG_CONFIG_HOME", programDir.filePath(QStringLiteral("xdg-config")).toLocal8Bit());
   CreateForm();
 }
 
@@ -100,6 +103,8 @@ void MainFormTest::CreateForm() {
   auto fake = std::make_unique<FakeDialogs>();
   dialogs = fake.get();
   form = std::make_unique<app::TMainForm>(std::move(fake));
+  // The update check runs only where a test starts it.
+  form->Timer1->stop();
   form->resize(734, 410);
 }
 

@@ -1,0 +1,106 @@
+#include "app/imagelist.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace app {
+
+namespace {
+
+const QColor kInk(0x2B, 0x57, 0x9A);
+const QColor kPaper(0xFF, 0xFF, 0xFF);
+const QColor kAccent(0x3C, 0x9A, 0x3C);
+
+void DrawArrow(QPainter& p, const QRectF& box, bool up, const QColor& color) {
+  const double cx = box.center().x();
+  const double top = box.top() + 3, bottom = box.bottom() - 3;
+  QPainterPath path;
+  if (up) {
+    path.moveTo(cx, top);
+    path.lineTo(box.right() - 3, top + box.height() * 0.45);
+    path.lineTo(cx + box.width() * 0.16, top + box.height() * 0.45);
+    path.lineTo(cx + box.width() * 0.16, bottom);
+    path.lineTo(cx - box.width() * 0.16, bottom);
+    path.lineTo(cx - box.width() * 0.16, top + box.height() * 0.45);
+    path.lineTo(box.left() + 3, top + box.height() * 0.45);
+  } else {
+    path.moveTo(cx, bottom);
+    path.lineTo(box.right() - 3, bottom - box.height() * 0.45);
+    path.lineTo(cx + box.width() * 0.16, bottom - box.height() * 0.45);
+    path.lineTo(cx + box.width() * 0.16, top);
+    path.lineTo(cx - box.width() * 0.16, top);
+    path.lineTo(cx - box.width() * 0.16, bottom - box.height() * 0.45);
+    path.lineTo(box.left() + 3, bottom - box.height() * 0.45);
+  }
+  path.closeSubpath();
+  p.setPen(QPen(color.darker(140), 1.2));
+  p.setBrush(color);
+  p.drawPath(path);
+}
+
+void DrawMagnifier(QPainter& p, bool plus) {
+  p.setPen(QPen(kInk, 2.5));
+  p.setBrush(QColor(0xE8, 0xF2, 0xFC));
+  p.drawEllipse(QRectF(4, 4, 18, 18));
+  p.setPen(QPen(kInk.darker(130), 4.5, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(QPointF(20, 20), QPointF(28, 28));
+  p.setPen(QPen(kInk, 2.2));
+  p.drawLine(QPointF(8.5, 13), QPointF(17.5, 13));
+  if (plus) p.drawLine(QPointF(13, 8.5), QPointF(13, 17.5));
+}
+
+void DrawOpenFile(QPainter& p) {
+  p.setPen(QPen(QColor(0x9A, 0x74, 0x1A), 1.2));
+  p.setBrush(QColor(0xF4, 0xC8, 0x4A));
+  p.drawRect(QRectF(3, 9, 24, 18));
+  p.setBrush(QColor(0xFB, 0xDC, 0x7A));
+  QPainterPath flap;
+  flap.moveTo(3, 27);
+  flap.lineTo(8, 14);
+  flap.lineTo(30, 14);
+  flap.lineTo(26, 27);
+  flap.closeSubpath();
+  p.drawPath(flap);
+  p.setBrush(QColor(0xF4, 0xC8, 0x4A));
+  p.drawRect(QRectF(3, 6, 9, 4));
+}
+
+void DrawPaste(QPainter& p) {
+  p.setPen(QPen(QColor(0x6B, 0x4A, 0x2A), 1.2));
+  p.setBrush(QColor(0xC8, 0x96, 0x5A));
+  p.drawRoundedRect(QRectF(4, 5, 20, 24), 2, 2);
+  p.setBrush(QColor(0x9A, 0x9A, 0xA0));
+  p.drawRoundedRect(QRectF(9, 2, 10, 6), 1.5, 1.5);
+  p.setPen(QPen(QColor(0x70, 0x70, 0x70), 1));
+  p.setBrush(kPaper);
+  p.drawRect(QRectF(13, 12, 16, 18));
+  p.setPen(QPen(kInk, 1));
+  for (int y = 16; y <= 26; y += 3) p.drawLine(16, y, 26, y);
+}
+
+}  // namespace
+
+QPixmap ImageList1Picture(TImageListIndex index) {
+  const bool small = index == TImageListIndex::Button_Down || index == TImageListIndex::Button_Up;
+  const int side = small ? 30 : 32;
+  QPixmap pixmap(side, side);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF box(0, 0, side, side);
+  switch (index) {
+    case TImageListIndex::up: DrawArrow(p, box, true, kInk.lighter(150)); break;
+    case TImageListIndex::down: DrawArrow(p, box, false, kInk.lighter(150)); break;
+    case TImageListIndex::Button_Up: DrawArrow(p, box, true, kAccent); break;
+    case TImageListIndex::Button_Down: DrawArrow(p, box, false, kAccent); break;
+    case TImageListIndex::Zoom_In:
+    case TImageListIndex::zoom: DrawMagnifier(p, true); break;
+    case TImageListIndex::Zoom_Out:
+    case TImageListIndex::zoom2: DrawMagnifier(p, false); break;
+    case TImageListIndex::open_file_icon: DrawOpenFile(p); break;
+    case TImageListIndex::paste_icon: DrawPaste(p); break;
+  }
+  return pixmap;
+}
+
+}  // namespace app

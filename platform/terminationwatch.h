@@ -1,0 +1,29 @@
+#pragma once
+// TTerminationWatch: tells the program, on its own thread's event loop, that
+// it is about to be ended from outside: a termination signal (SIGTERM,
+// SIGINT, SIGHUP) or the end of the desktop session.
+
+#include <QObject>
+
+class QSocketNotifier;
+
+namespace platform {
+
+class TTerminationWatch : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit TTerminationWatch(QObject* parent = nullptr);
+  ~TTerminationWatch() override;
+
+ signals:
+  // A termination signal arrived: save what must not be lost, then exit.
+  void terminationRequested();
+  // The desktop session is ending: save what must not be lost.
+  void sessionEnding();
+
+ private:
+  QSocketNotifier* fNotifier = nullptr;
+};
+
+}  // namespace platform

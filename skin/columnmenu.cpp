@@ -1,0 +1,35 @@
+#include "skin/columnmenu.h"
+
+#include <QGridLayout>
+#include <QToolButton>
+#include <QWidgetAction>
+
+namespace skin {
+
+TColumnMenu::TColumnMenu(int rowsPerColumn, QWidget* parent)
+    : QMenu(parent), fRowsPerColumn(rowsPerColumn) {
+  auto* grid = new QWidget(this);
+  fGrid = new QGridLayout(grid);
+  fGrid->setContentsMargins(2, 2, 2, 2);
+  fGrid->setSpacing(0);
+  auto* holder = new QWidgetAction(this);
+  holder->setDefaultWidget(grid);
+  addAction(holder);
+}
+
+QAction* TColumnMenu::AddItem(const QString& caption) {
+  auto* item = new QAction(caption, this);
+  const int index = static_cast<int>(fItems.size());
+  fItems.append(item);
+  auto* button = new QToolButton(fGrid->parentWidget());
+  button->setObjectName(QStringLiteral("ColumnMenuItem"));
+  button->setAutoRaise(true);
+  button->setDefaultAction(item);
+  button->setMinimumWidth(44);
+  button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  fGrid->addWidget(button, index % fRowsPerColumn, index / fRowsPerColumn);
+  connect(item, &QAction::triggered, this, &QMenu::close);
+  return item;
+}
+
+}  // namespace skin

@@ -1,0 +1,200 @@
+#include "skin/titlebar.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QToolButton>
+#include <QWindow>
+
+namespace skin {
+
+namespace {
+
+constexpr int kBarHeight = 30;
+constexpr int kMargin = 6;
+constexpr int kSystemButtonWidth = 36;
+
+QToolButton* MakeSystemButton(QWidget* parent, const QString& objectName, QStyle::StandardPixmap icon) {
+  auto* button = new QToolButton(parent);
+  button->setObjectName(objectName);
+  button->setAutoRaise(true);
+  button->setFocusPolicy(Qt::NoFocus);
+  button->setIcon(parent->style()->standardIcon(icon));
+  button->setFixedSize(kSystemButtonWidth, kBarHeight - 2);
+  return button;
+}
+
+}  // namespace
+
+void TTitleBarItem::SetCaption(const QString& caption) {
+  if (fCaption == caption) return;
+  fCaption = caption;
+  if (fOwner) fOwner->ItemChanged();
+}
+
+void TTitleBarItem::SetVisible(bool visible) {
+  if (fVisible == visible) return;
+  fVisible = visible;
+  if (fOwner) fOwner->ItemChanged();
+}
+
+TTitleBar::TTitleBar(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("TitleBar"));
+  setAttribute(Qt::WA_StyledBackground, true);
+  setFixedHeight(kBarHeight);
+  setMouseTracking(true);
+  fMinimize = MakeSystemButton(this, QStringLiteral("TitleBarMinimize"), QStyle::SP_TitleBarMinButton);
+  fMaximize = MakeSystemButton(this, QStringLiteral("TitleBarMaximize"), QStyle::SP_TitleBarMaxButton);
+  fClose = MakeSystemButton(this, QStringLiteral("TitleBarClose"), QStyle::SP_TitleBarCloseButton);
+  connect(fMinimize, &QToolButton::clicked, this, [this] { window()->showMinimized(); });
+  connect(fMaximize, &QToolButton::clicked, this, [this] {
+    window()->isMaximized() ? window()->showNormal() : window()->showMaximized();
+  });
+  connect(fClose, &QToolButton::clicked, this, [this] { window()->close(); });
+}
+
+TTitleBar::~TTitleBar() = default;
+
+TTitleBarItem& TTitleBar::AddItem(const QString& name, TTitleBarAlign alignment,
+                                  TTitleBarItemStyle style, const QString& caption, int width,
+                                  int height) {
+  auto item = std::make_unique<TTitleBarItem>();
+  item->Name = name;
+  item->Alignment = alignment;
+  item->Style = style;
+  item->fCaption = caption;
+  item->Width = width;
+  item->Height = height;
+  item->fOwner = this;
+  fItems.push_back(std::move(item));
+  Relayout();
+  return *fItems.back();
+}
+
+QRect TTitleBar::ItemRect(int index) const {
+  if (index < 0 || index >= static_cast<int>(fItemRects.size())) return {};
+  return fItemRects[static_cast<size_t>(index)];
+}
+
+void TTitleBar::ClickItem(int index) {
+  if (index < 0 || index >= ItemCount()) return;
+  TTitleBarItem& item = Items(index);
+  if (!item.Visible()) return;
+  if (item.Style == TTitleBarItemStyle::bsMenu && item.DropdownMenu) {
+    const QRect rect = ItemRect(index);
+    item.DropdownMenu->popup(mapToGlobal(rect.bottomLeft()));
+  } else if (item.Style == TTitleBarItemStyle::bsButton && item.OnClick) {
+    item.OnClick();
+  }
+}
+
+QSize TTitleBar::sizeHint() const { return {400, kBarHeight}; }
+
+void TTitleBar::ItemChanged() {
+  Relayout();
+  update();
+}
+
+// Left items run from the left edge; right items, in their order, end just
+// before the window buttons. An item grows to fit a caption wider than its
+// design width.
+void TTitleBar::Relayout() {
+  const QFontMetrics metrics(font());
+  fItemRects.assign(fItems.size(), QRect());
+  std::vector<int> widths(fItems.size());
+  for (size_t i = 0; i < fItems.size(); ++i) {
+    const TTitleBarItem& item = *fItems[i];
+    int width = item.Width;
+    if (item.Style != TTitleBarItemStyle::bsSpacing) {
+      const int arrow = item.Style == TTitleBarItemStyle::bsMenu ? 14 : 0;
+      width = std::max(width, metrics.horizontalAdvance(item.Caption()) + 10 + arrow);
+    }
+    widths[i] = width + item.Spacing;
+  }
+  int left = kMargin;
+  for (size_t i = 0; i < fItems.size(); ++i) {
+    const TTitleBarItem& item = *fItems[i];
+    if (item.Alignment != TTitleBarAlign::tbaLeft || !item.Visible()) continue;
+    const int h = std::min(item.Height, height());
+    fItemRects[i] = QRect(left, (height() - h) / 2, widths[i], h);
+    left += widths[i];
+  }
+  int rightTotal = 0;
+  for (size_t i = 0; i < fItems.size(); ++i)
+    if (fItems[i]->Alignment == TTitleBarAlign::tbaRight && fItems[i]->Visible()) rightTotal += widths[i];
+  int x = width() - 3 * kSystemButtonWidth - kMargin - rightTotal;
+  for (size_t i = 0; i < fItems.size(); ++i) {
+    const TTitleBarItem& item = *fItems[i];
+    if (item.Alignment != TTitleBarAlign::tbaRight || !item.Visible()) continue;
+    const int h = std::min(item.Height, height());
+    fItemRects[i] = QRect(x + item.Spacing, (height() - h) / 2, widths[i] - item.Spacing, h);
+    x += widths[i];
+  }
+  const int buttonsLeft = width() - 3 * kSystemButtonWidth;
+  fMinimize->move(buttonsLeft, 1);
+  fMaximize->move(buttonsLeft + kSystemButtonWidth, 1);
+  fClose->move(buttonsLeft + 2 * kSystemButtonWidth, 1);
+}
+
+void TTitleBar::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), palette().window());
+  painter.setPen(QColor(0xD0, 0xD0, 0xD0));
+  painter.drawLine(0, height() - 1, width(), height() - 1);
+  const QPoint mouse = mapFromGlobal(QCursor::pos());
+  for (size_t i = 0; i < fItems.size(); ++i) {
+    const TTitleBarItem& item = *fItems[i];
+    const QRect r = fItemRects[i];
+    if (!item.Visible() || r.isEmpty() || item.Style == TTitleBarItemStyle::bsSpacing) continue;
+    const bool clickable = item.Style != TTitleBarItemStyle::bsInfo;
+    if (clickable && r.contains(mouse) && underMouse()) {
+      painter.fillRect(r, QColor(0xE0, 0xE8, 0xF4));
+      painter.setPen(QColor(0xA8, 0xC0, 0xE0));
+      painter.drawRect(r.adjusted(0, 0, -1, -1));
+    }
+    painter.setPen(palette().windowText().color());
+    QRect textRect = r.adjusted(5, 0, -5, 0);
+    if (item.Style == TTitleBarItemStyle::bsMenu) {
+      const int ax = r.right() - 10;
+      const int ay = r.center().y();
+      QPolygon arrow;
+      arrow << QPoint(ax - 3, ay - 1) << QPoint(ax + 3, ay - 1) << QPoint(ax, ay + 2);
+      painter.setBrush(palette().windowText());
+      painter.drawPolygon(arrow);
+      textRect.setRight(r.right() - 16);
+    }
+    const int alignment = item.Style == TTitleBarItemStyle::bsInfo ? Qt::AlignLeft : Qt::AlignHCenter;
+    painter.drawText(textRect, alignment | Qt::AlignVCenter, item.Caption());
+  }
+}
+
+void TTitleBar::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+  for (size_t i = 0; i < fItems.size(); ++i) {
+    const TTitleBarItem& item = *fItems[i];
+    if (item.Visible() && item.Style != TTitleBarItemStyle::bsInfo &&
+        item.Style != TTitleBarItemStyle::bsSpacing && fItemRects[i].contains(event->pos())) {
+      ClickItem(static_cast<int>(i));
+      return;
+    }
+  }
+  if (QWindow* handle = window()->windowHandle()) handle->startSystemMove();
+}
+
+void TTitleBar::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  window()->isMaximized() ? window()->showNormal() : window()->showMaximized();
+}
+
+void TTitleBar::resizeEvent(QResizeEvent*) { Relayout(); }
+
+bool TTitleBar::event(QEvent* event) {
+  if (event->type() == QEvent::MouseMove || event->type() == QEvent::Leave) update();
+  if (event->type() == QEvent::FontChange) Relayout();
+  return QWidget::event(event);
+}
+
+}  // namespace skin
