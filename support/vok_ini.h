@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+class QDateTime;
 class QWidget;
 
 namespace vok {
@@ -37,8 +38,8 @@ bool TryStrToInt(const QString& text, int32_t& value);
 
 // Date-time values: the current local time, and conversions.
 double NowDateTime();
-double DateTimeFromQDateTime(const class QDateTime& value);
-class QDateTime QDateTimeFromDateTime(double value);
+double DateTimeFromQDateTime(const QDateTime& value);
+QDateTime QDateTimeFromDateTime(double value);
 
 // Window placement in the settings file (section, key prefix); both always
 // return true and let settings write errors through.

@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include "support/errors.h"
+#include "support/profile_file.h"
+#include "support/vok_ini.h"
+#include "support/vok_tools.h"
+
+namespace {
+
+class IniFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    vok::OverrideProgramFilePath(dir.filePath("quenlivar"));
+  }
+  void TearDown() override { vok::OverrideProgramFilePath(QString()); }
+
+  QString IniPath() const { return dir.filePath("quenlivar.ini"); }
+  void WriteIni(const QByteArray& bytes) const {
+    QFile file(IniPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+  }
+  QByteArray IniBytes() const {
+    QFile file(IniPath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+  }
+  // A settings file holding one value line under [common].
+  void WriteValue(const QByteArray& raw) const { WriteIni("[common]\nkey=" + raw + "\n"); }
+
+  QTemporaryDir dir;
+};
+
+TEST(IniFileName, ReplacesTheExtensionOfTheProgramFile) {
+  struct Case {
+    const char* program;
+    const char* ini;
+  };
+  const Case cases[] = {
+      {"/opt/tools/follow.exe", "/opt/tools/follow.ini"},
+      {"/opt/tools/follow", "/opt/tools/follow.ini"},
+      {"/home/u/.local/bin/follow", "/home/u/.local/bin/follow.ini"},
+      {"/opt/v1.2/follow.bin.exe", "/opt/v1.2/follow.bin.ini"},
+  };
+  for (const Case& c : cases) {
+    vok::OverrideProgramFilePath(QString::fromLatin1(c.program));
+    EXPECT_EQ(vok::IniFileName(), QString::fromLatin1(c.ini));
+  }
+  vok::OverrideProgramFilePath(QString());
+  EXPECT_TRUE(vok::IniFileName().endsWith(".ini"));
+}
+
+TEST_F(IniFileTest, ReadBoolIsLenient) {
+  struct Case {
+    QByteArray raw;
+    bool missing;  // no key at all
+    int expected;  // 1 true, 0 false, -1 default
+  };
+  const Case cases[] = {
+      {"\" YES \"", false, 1}, {"On", false, 1}, {"y", false, 1}, {"0", false, 0}, {"No", false, 0},
+      {"t", false, -1},        {"2", false, -1}, {"", false, -1}, {"", true, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.raw.toStdString());
+    if (c.missing)
+      WriteIni("[common]\nother=1\n");
+    else
+      WriteValue(c.raw);
+    for (const bool def : {false, true})
+      EXPECT_EQ(vok::IniReadBool(QString(), "common", "key", def),
+                c.expected < 0 ? def : c.expected == 1);
+  }
+}
+
+TEST_F(IniFileTest, ReadIntegerConvertsOrGivesTheDefault) {
+  constexpr int32_t kDefault = 77;
+  struct Case {
+    QByteArray raw;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"-15", -15},
+      {"\"  42\"", 42},
+      {"\"42 \"", kDefault},
+      {"2147483648", kDefault},
+      {"-2147483648", std::numeric_limits<int32_t>::min()},
+      {"$1F", 31},
+      {"0x1F", 31},
+      {"1e3", kDefault},
+      {"", kDefault},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.raw.toStdString());
+    WriteValue(c.raw);
+    EXPECT_EQ(vok::IniReadInteger(QString(), "common", "key", kDefault), c.expected);
+  }
+  WriteIni("[common]\n");
+  EXPECT_EQ(vok::IniReadInteger(QString(), "common", "key", -9), -9);
+  QFile::remove(IniPath());
+  EXPECT_EQ(vok::IniReadInteger(QString(), "common", "key", -9), -9);
+}
+
+TEST_F(IniFileTest, ReadDateTimeByPositionOrTheDefault) {
+  constexpr double kDefault = 1.5;
+  const double march7 = 45358 + (9 * 3600 + 5 * 60 + 2) / 86400.0;
+  struct Case {
+    QByteArray raw;
+    double expected;
+  };
+  const Case cases[] = {
+      {"20240307 090502", march7},
+      {"20240307T090502Z", march7},
+      {"20240307 09050", march7 - 2 / 86400.0},
+      {"20240307", kDefault},
+      {"20240307 0905", kDefault},
+      {"20240230 120000", kDefault},
+      {"20240307 240000", kDefault},
+      {"00001018 120000", kDefault},
+      {"", kDefault},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.raw.toStdString());
+    WriteValue(c.raw);
+    EXPECT_DOUBLE_EQ(vok::IniReadDateTime(QString(), "common", "key", kDefault), c.expected);
+  }
+}
+
+TEST_F(IniFileTest, WritesStoreTheirTextForms) {
+  using Write = std::function<void()>;
+  const double march7 = 45358 + (9 * 3600 + 5 * 60 + 2) / 86400.0;
+  struct Case {
+    const char* name;
+    Write write;
+    QByteArray line;
+  };
+  const Case cases[] = {
+      {"negative integer", [] { vok::IniWriteInteger(QString(), "common", "key", -5); }, "key=-5"},
+      {"zero", [] { vok::IniWriteInteger(QString(), "common", "key", 0); }, "key=0"},
+      {"smallest integer",
+       [] {
+         vok::IniWriteInteger(QString(), "common", "key", std::numeric_limits<int32_t>::min());
+       },
+       "key=-2147483648"},
+      {"true", [] { vok::IniWriteBool(QString(), "common", "key", true); }, "key=Yes"},
+      {"false", [] { vok::IniWriteBool(QString(), "common", "key", false); }, "key=No"},
+      {"date-time",
+       [march7] { vok::IniWriteDateTime(QString(), "common", "key", march7 + 0.75 / 86400); },
+       "key=20240307 090502"},
+      {"Russian text",
+       [] {
+         vok::IniWriteString(QString(), "common", "key",
+                             QString::fromUtf8("/home/вязание/узор.png"));
+       },
+       "key=/home/\xD0\xB2\xD1\x8F\xD0\xB7\xD0\xB0\xD0\xBD\xD0\xB8\xD0\xB5/"
+       "\xD1\x83\xD0\xB7\xD0\xBE\xD1\x80.png"},
+      {"line breaks stay inside the line",
+       [] { vok::IniWriteString(QString(), "common", "key", "a\r\n[evil]\nb"); }, "key=a [evil] b"},
+      {"blanks at the ends are quoted",
+       [] { vok::IniWriteString(QString(), "common", "key", " padded "); }, "key=\" padded \""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(IniPath());
+    c.write();
+    EXPECT_EQ(IniBytes(), "[common]\n" + c.line + "\n");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"quenlivar.ini"});
+  }
+}
+
+TEST_F(IniFileTest, WrittenValuesReadBack) {
+  const double when = 45358 + (9 * 3600 + 5 * 60 + 2) / 86400.0;
+  vok::IniWriteDateTime(QString(), "common", "when", when + 0.4 / 86400);
+  EXPECT_DOUBLE_EQ(vok::IniReadDateTime(QString(), "common", "when", 0), when);
+  for (const bool value : {false, true}) {
+    vok::IniWriteBool(QString(), "common", "flag", value);
+    EXPECT_EQ(vok::IniReadBool(QString(), "common", "flag", !value), value);
+  }
+  for (const int32_t value : {0, -5, 1003, std::numeric_limits<int32_t>::max()}) {
+    vok::IniWriteInteger(QString(), "common", "n", value);
+    EXPECT_EQ(vok::IniReadInteger(QString(), "common", "n", 1), value);
+  }
+  for (const QString& text : {QString(" padded "), QString("\"quoted\""), QString("'q'"),
+                              QString::fromUtf8("Ряд: 5"), QString()}) {
+    vok::IniWriteString(QString(), "common", "text", text);
+    EXPECT_EQ(vok::ReadProfileString(IniPath(), "common", "text", "<missing>"), text);
+  }
+  const QString longText(3000, u'z');
+  vok::IniWriteString(QString(), "common", "long", longText);
+  EXPECT_EQ(vok::ReadProfileString(IniPath(), "common", "long", QString()),
+            longText.left(vok::kProfileValueMaxLength));
+  // An explicit file name is used instead of the settings file.
+  const QString other = dir.filePath("other.ini");
+  vok::IniWriteInteger(other, "s", "k", 4);
+  EXPECT_EQ(vok::IniReadInteger(other, "s", "k", 0), 4);
+  EXPECT_EQ(vok::IniReadInteger(QString(), "s", "k", 0), 0);
+}
+
+TEST_F(IniFileTest, HandEditedFileIsReadAndKeptAsItIs) {
+  const QByteArray original =
+      "\xEF\xBB\xBF; kept by hand\r\n"
+      "\r\n"
+      "[Other]\r\n"
+      "width=1\r\n"
+      "\r\n"
+      "  [ COMMON ]  \r\n"
+      "  Width   =   800  \r\n"
+      "# width=5\r\n"
+      "MAXIMIZED= yes\r\n"
+      "\r\n"
+      "[selection]\r\n"
+      "top\t=\t5";
+  WriteIni(original);
+  EXPECT_EQ(vok::IniReadInteger(QString(), "common", "width", 0), 800);
+  EXPECT_EQ(vok::IniReadInteger(QString(), "Common", "WIDTH", 0), 800);
+  EXPECT_TRUE(vok::IniReadBool(QString(), "common", "maximized", false));
+  EXPECT_EQ(vok::IniReadInteger(QString(), "other", "width", 0), 1);
+  EXPECT_EQ(vok::IniReadInteger(QString(), "selection", "top", 0), 5);
+  EXPECT_EQ(vok::IniReadInteger(QString(), "nowhere", "width", -1), -1);
+
+  vok::IniWriteInteger(QString(), "common", "width", 900);
+  vok::IniWriteInteger(QString(), "common", "height", 600);
+  vok::IniWriteInteger(QString(), "new", "a", 1);
+  EXPECT_EQ(IniBytes(),
+            "\xEF\xBB\xBF; kept by hand\r\n"
+            "\r\n"
+            "[Other]\r\n"
+            "width=1\r\n"
+            "\r\n"
+            "  [ COMMON ]  \r\n"
+            "width=900\r\n"
+            "# width=5\r\n"
+            "MAXIMIZED= yes\r\n"
+            "height=600\r\n"
+            "\r\n"
+            "[selection]\r\n"
+            "top\t=\t5\r\n"
+            "[new]\r\n"
+            "a=1\r\n");
+}
+
+TEST_F(IniFileTest, RefusedWriteRaisesAndKeepsTheFile) {
+  const QByteArray original = "[common]\nwidth=800\n";
+  WriteIni(original);
+  ASSERT_TRUE(QFile::setPermissions(IniPath(), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+  try {
+    vok::IniWriteInteger(QString(), "common", "width", 900);
+    FAIL() << "a read-only settings file was written";
+  } catch (const vok::EIniFileException& e) {
+    EXPECT_EQ(e.Message(), "Unable to write to " + IniPath());
+  }
+  EXPECT_EQ(IniBytes(), original);
+  EXPECT_EQ(vok::IniReadInteger(QString(), "common", "width", 0), 800);
+
+  // A folder that cannot exist: its parent is a file.
+  const QString inside = dir.filePath("quenlivar.ini/sub/settings.ini");
+  EXPECT_THROW(vok::IniWriteBool(inside, "common", "flag", true), vok::EIniFileException);
+  EXPECT_EQ(IniBytes(), original);
+}
+
+TEST_F(IniFileTest, WriteKeepsTheFilePermissions) {
+  WriteIni("[common]\n");
+  const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+  ASSERT_TRUE(QFile::setPermissions(IniPath(), ownerOnly));
+  vok::IniWriteInteger(QString(), "common", "n", 1);
+  constexpr int kOwnerGroupOther = 0xF0FF;
+  EXPECT_EQ(QFile::permissions(IniPath()).toInt() & kOwnerGroupOther, ownerOnly.toInt());
+}
+
+}  // namespace
