@@ -228,8 +228,23 @@ class TImageView : public QObject {
   void geometryChanged();
 
  private:
+  // What the scroll bars and offsets depend on, to tell a real change.
+  struct Geometry {
+    int32_t zoomedWidth = 0, zoomedHeight = 0, clientWidth = 0, clientHeight = 0;
+    int32_t viewX = 0, viewY = 0;
+    bool operator==(const Geometry&) const = default;
+  };
+
   void Changed();
   void RecomputeGeometry();
+  // Which scroll bars the current picture, zoom and outer size call for.
+  void ScrollBarsNeeded(bool& horz, bool& vert) const;
+  // Sizes the selection mask to the current picture, keeping what fits.
+  void SyncMaskToPicture();
+  // Moves the selection by (dx, dy) into the current layer's picture.
+  void CarrySelection(int32_t dx, int32_t dy);
+  // Sets both zooms, keeping the picture point under the client centre.
+  void ApplyZoom(double zoomX, double zoomY);
 
   std::vector<std::unique_ptr<TIVLayer>> fLayers;
   int fLayersCurrent = 0;
@@ -259,6 +274,7 @@ class TImageView : public QObject {
   bool fScrollBarsAlwaysVisible = false;
   bool fEnableAlphaChannel = true;
   TScrollStyle fScrollBars = TScrollStyle::ssBoth;
+  Geometry fLastGeometry;
 };
 
 }  // namespace iv

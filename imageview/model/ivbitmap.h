@@ -107,6 +107,9 @@ class TIVBitmap {
 
  private:
   void ReleaseRows();
+  // Rebuilds the rows in another format or alignment, converting the
+  // pixels; false (bitmap unchanged) when the memory cannot be had.
+  bool Rebuild(TIVPixelFormat format, int32_t alignment);
 
   int32_t fWidth = 0;
   int32_t fHeight = 0;

@@ -6,6 +6,7 @@
 
 #include "ivtypes.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -61,6 +62,14 @@ class TIVMask {
   bool fFull = false;
 
  private:
+  // Pixels a row can hold: fWidth, unless the row length of a huge width
+  // wrapped around and the rows are shorter.
+  int32_t RowPixels() const {
+    return static_cast<int32_t>(std::clamp<int64_t>(fRowlen * 8 / std::max(fBitsperpixel, 1), 0, fWidth));
+  }
+  // Zeroes the bits or bytes of a row that lie past the last pixel.
+  void ClearPadding(uint8_t* row) const;
+
   std::unique_ptr<uint8_t[]> fBits;
 };
 
