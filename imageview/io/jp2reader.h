@@ -1,0 +1,17 @@
+#pragma once
+// JPEG 2000 pictures through OpenJPEG: one component as iv8g, two as gray
+// with alpha, three or more as colour (iv24RGB, the fourth component its
+// alpha channel); YCC and CMYK pictures are converted to colour.
+
+#include <cstdint>
+#include <cstdio>
+
+#include "imageview/model/ivbitmap.h"
+
+namespace iv {
+
+// jp2Container: the JP2 box format (.jp2) rather than a bare codestream.
+// False for data it cannot decode, the bitmap untouched.
+bool ReadJpeg2000(FILE* file, int64_t fileSize, bool jp2Container, TIVBitmap& bitmap);
+
+}  // namespace iv

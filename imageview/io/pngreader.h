@@ -1,0 +1,18 @@
+#pragma once
+// PNG pictures through libpng, decoded straight into the bitmap's rows:
+// 1-bit gray as iv1g, other gray as iv8g, palette as iv8p, colour as
+// iv24RGB; 16-bit samples are cut to 8 bits. Transparency (an alpha
+// channel, or a transparent palette entry or colour) gives iv24RGB with the
+// bitmap's alpha channel.
+
+#include <cstdio>
+
+#include "imageview/model/ivbitmap.h"
+
+namespace iv {
+
+// False for data it cannot decode (a damaged chunk or a file that ends
+// early), with the bitmap as far as it got.
+bool ReadPng(FILE* file, TIVBitmap& bitmap);
+
+}  // namespace iv

@@ -1,0 +1,20 @@
+#pragma once
+// The other picture formats through Qt's image readers (BMP, GIF, TIFF,
+// PNM, TGA, WebP, ...): the first image of the file, converted to the
+// bitmap's formats.
+
+#include <QByteArray>
+#include <cstdio>
+
+#include "imageview/model/ivbitmap.h"
+
+namespace iv {
+
+// Reads with the Qt reader of that key, never guessing the format from the
+// content. Black-and-white images arrive as iv1g, gray as iv8g, other
+// palettes as iv8p and everything else as iv24RGB, with the bitmap's alpha
+// channel when the image has transparency. False for data it cannot decode,
+// the bitmap untouched.
+bool ReadWithQt(FILE* file, const QByteArray& qtFormat, TIVBitmap& bitmap);
+
+}  // namespace iv
