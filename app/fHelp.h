@@ -2,6 +2,9 @@
 // THelpForm: the help window with the hot-key picture.
 
 #include <QDialog>
+#include <QPixmap>
+
+class QLabel;
 
 namespace app {
 
@@ -10,9 +13,15 @@ class THelpForm : public QDialog {
 
  public:
   explicit THelpForm(QWidget* parent = nullptr);
+
+  QLabel* Image1 = nullptr;
 };
 
-// Creates the help window, shows it modally and frees it.
+// The hot-key picture as stored, 767 x 701 pixels.
+QPixmap HotKeyPicture();
+
+// Creates the help window, shows it modally, centred over `parent`, and
+// frees it.
 void ShowHelpForm(QWidget* parent);
 
 }  // namespace app

@@ -1,20 +1,27 @@
 // The main window's construction, start-up and shut-down.
 #include "app/fMain.h"
 
+#include "app/chartfile.h"
 #include "app/imagelist.h"
+#include "app/productinfo.h"
+#include "app/programicon.h"
+#include "app/settingskeys.h"
 #include "imageview/io/imageio.h"
 #include "imageview/widget/imageviewwidget.h"
+#include "platform/chartfiletype.h"
 #include "platform/stepsound.h"
 #include "skin/columnmenu.h"
 #include "skin/framelessresizer.h"
 #include "skin/skinpanel.h"
 #include "skin/titlebar.h"
+#include "skin/weblabel.h"
 #include "support/errors.h"
 #include "support/vok_ini.h"
 #include "support/vok_tools.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QLabel>
@@ -60,6 +67,7 @@ TMainForm::TMainForm(std::unique_ptr<TFormDialogs> dialogs, QWidget* parent)
   if (!fDialogs) fDialogs = std::make_unique<TRealFormDialogs>();
   setObjectName(QStringLiteral("MainForm"));
   setWindowTitle(QStringLiteral("Квенливар, ?.?"));
+  setWindowIcon(QIcon(QPixmap::fromImage(ProgramIcon(64))));
   CreateComponents();
   fImageIO = std::make_unique<iv::TImageIO>(View());
   fStepSound = std::make_unique<platform::TStepSound>();
@@ -307,11 +315,11 @@ void TMainForm::CreateTopPanel() {
   setTabOrder(ZoomInButton, ZoomOutButton);
   setTabOrder(ZoomOutButton, PasteButton);
 
-  web1 = new QLabel(QStringLiteral("Перейти на сайт программы..."), panel);
-  web1->setObjectName(QStringLiteral("LinkLabel"));
-  web1->setGeometry(568, 11, 154, 13);
-  web1->setCursor(Qt::PointingHandCursor);
-  panel->AnchorRight(web1, 734 - (568 + 154));
+  web1 = new skin::TWebLabel(QStringLiteral("Перейти на сайт программы..."), panel);
+  // The design width fits Tahoma; a wider fallback font gets the room it needs.
+  web1->setGeometry(568, 11, std::max(154, web1->sizeHint().width()), 13);
+  web1->SetUrl(QString::fromUtf16(kProductWebAddress));
+  panel->AnchorRight(web1, 12);
 }
 
 void TMainForm::UpdateZoomActionsEnabled() {
@@ -324,7 +332,11 @@ void TMainForm::UpdateZoomActionsEnabled() {
 
 void TMainForm::FormCreate() {
   try {
-    // TODO-register
+    QByteArray iconPng;
+    QBuffer buffer(&iconPng);
+    buffer.open(QIODevice::WriteOnly);
+    ProgramIcon(64).save(&buffer, "PNG");
+    platform::RegisterChartFileType(iconPng);
   } catch (...) {
     // A failed registration never stops the start.
   }
@@ -353,19 +365,27 @@ void TMainForm::FormShow(const QString& argument) {
   // A placement that cannot be applied is reported, and the start goes on:
   // skipping the chart would let the next close overwrite it.
   try {
-    vok::RestoreFormPlacement(this, QStringLiteral("common"), QString());
+    vok::RestoreFormPlacement(this, settings::kSectionCommon, settings::kPlacementPrefix);
   } catch (const std::exception& error) {
     Dialogs().ShowError(this, ErrorMessage(error));
   }
   try {
-    TopPanel->setVisible(vok::IniReadBool(QString(), QStringLiteral("common"),
-                                          QStringLiteral("panel"), true));
+    TopPanel->setVisible(
+        vok::IniReadBool(QString(), settings::kSectionCommon, settings::kPanel, true));
     TitleBar1->Items(kPanelArrowItem).SetCaption(PanelArrowCaption(PanelShown()));
     // The view needs its real size before a chart or picture is laid out.
     show();
     QCoreApplication::sendPostedEvents();
     if (!argument.isEmpty()) {
-      // TODO-open-argument
+      if (IsChartFileName(argument)) {
+        FFilename = QFileInfo(argument).absoluteFilePath();
+        LoadChartState();
+      } else {
+        FLastPictureFilename = argument;
+        FFilename = ChangeFileExt(argument, QStringLiteral(".chart"));
+        LoadPicture(argument);
+        UpdateTitleCaption();
+      }
     } else if (QFileInfo::exists(FFilename)) {
       LoadChartState();
     }

@@ -25,7 +25,8 @@ class TImageIO;
 }  // namespace iv
 namespace skin {
 class TTitleBar;
-}
+class TWebLabel;
+}  // namespace skin
 namespace platform {
 class TStepSound;
 }
@@ -123,6 +124,7 @@ class TMainForm : public QWidget {
   // ---- State read by tests and by the other roles -------------------------------
   iv::TImageView& View();
   const iv::TImageView& View() const;
+  const platform::TStepSound& StepSound() const;
   TFormDialogs& Dialogs() { return *fDialogs; }
 
   QString FFilename;
@@ -140,7 +142,7 @@ class TMainForm : public QWidget {
   QToolButton* ButtonDown = nullptr;
   QToolButton* ZoomInButton = nullptr;
   QToolButton* ZoomOutButton = nullptr;
-  QLabel* web1 = nullptr;
+  skin::TWebLabel* web1 = nullptr;
   QMenu* PopupMenu1 = nullptr;
   QMenu* RowsPopupMenu = nullptr;
   QTimer* Timer1 = nullptr;
@@ -189,10 +191,17 @@ class TMainForm : public QWidget {
   void CreateTitleBar();
   void CreateTopPanel();
   void UpdateZoomActionsEnabled();
+  // The chart state file alone, without the settings (fMain_chart.cpp).
+  void WriteChartFile();
+  // Scrolls down (never up) so that the picture row `pictureY` comes to the
+  // top of the view as far as the scroll range allows.
+  void ScrollDownToPictureY(int32_t pictureY);
 
   std::unique_ptr<TFormDialogs> fDialogs;
   std::unique_ptr<iv::TImageIO> fImageIO;
   std::unique_ptr<platform::TStepSound> fStepSound;
+  // A chart file that could not be read; the next write keeps it aside.
+  QString fUnreadChartFile;
 };
 
 }  // namespace app

@@ -1,12 +1,119 @@
-// PLACEHOLDER: to be replaced by the real implementation.
+// The chart state file: the window's header and the view state behind it.
 #include "app/fMain.h"
 
-#include <QKeyEvent>
+#include "app/chartfile.h"
+#include "app/safefilewrite.h"
+#include "imageview/widget/imageviewwidget.h"
+#include "viewstate/stream.h"
+#include "viewstate/viewstate.h"
+
+#include <QAction>
+#include <QFileInfo>
+
+#include <cstring>
 
 namespace app {
 
-QString TMainForm::GetDefaultChartFileName() const { return FDataPath + QStringLiteral("default.chart"); }
-void TMainForm::SaveChartState() {}
-void TMainForm::LoadChartState() {}
+namespace {
+
+// Smallest band that loading a chart keeps; a smaller one is replaced by
+// the default band.
+constexpr int32_t kMinBandHeight = 2;
+constexpr int32_t kMinBandWidth = 20;
+
+// The view state behind the header opens with these bytes.
+constexpr char kViewStateSignature[] = "PICTUREVIEWSTATE";
+constexpr int kViewStateSignatureSize = sizeof kViewStateSignature - 1;
+
+QString Absolute(const QString& fileName) { return QFileInfo(fileName).absoluteFilePath(); }
+
+bool StartsWithViewState(vs::TStream& stream) {
+  char bytes[kViewStateSignatureSize] = {};
+  stream.SetPosition(kChartHeaderSize);
+  return stream.Read(bytes, kViewStateSignatureSize) == kViewStateSignatureSize &&
+         std::memcmp(bytes, kViewStateSignature, kViewStateSignatureSize) == 0;
+}
+
+// True for an existing file that is no chart (no chart header, or no view
+// state behind it): a write must not silently replace it.
+bool HoldsSomethingElse(const QString& fileName) {
+  if (!QFileInfo(fileName).isFile()) return false;
+  try {
+    vs::TFileStream file(fileName, vs::TFileStream::Mode::OpenRead);
+    TChartHeaderBytes bytes{};
+    const int64_t count = file.Read(bytes.data(), kChartHeaderSize);
+    return !DecodeChartHeader(bytes.data(), count).has_value() || !StartsWithViewState(file);
+  } catch (const std::exception&) {
+    return true;
+  }
+}
+
+}  // namespace
+
+QString TMainForm::GetDefaultChartFileName() const {
+  return FDataPath + QStringLiteral("default.chart");
+}
+
+void TMainForm::WriteChartFile() {
+  iv::TImageView& view = View();
+  TChartHeader header;
+  header.BuildNumber = BuildNumber;
+  header.PanelVisible = PanelShown();
+  header.X1 = view.SelX1();
+  header.Y1 = view.SelY1();
+  header.X2 = view.SelX2();
+  header.Y2 = view.SelY2();
+  header.FirstRowY = FFirstRowY;
+  header.PicturePath = FLastPictureFilename;
+  const TChartHeaderBytes bytes = EncodeChartHeader(header);
+
+  const QString target = Absolute(FFilename);
+  const bool unread = target == fUnreadChartFile || HoldsSomethingElse(target);
+  WriteFileSafely(FFilename, unread ? TOldFile::KeepAside : TOldFile::Replace,
+                  [&](vs::TStream& stream) {
+                    stream.WriteBuffer(bytes.data(), kChartHeaderSize);
+                    vs::SaveState(view, stream);
+                  });
+  if (target == fUnreadChartFile) fUnreadChartFile.clear();
+}
+
+void TMainForm::SaveChartState() {
+  WriteChartFile();
+  SaveSettings();
+}
+
+void TMainForm::LoadChartState() {
+  iv::TImageView& view = View();
+  view.ResetState();
+  // A chart whose reading fails is kept aside by the next write to it
+  // instead of being replaced (a file without a chart header or view state
+  // is recognised by the write itself).
+  fUnreadChartFile = Absolute(FFilename);
+  std::optional<TChartHeader> header;
+  {
+    vs::TFileStream file(FFilename, vs::TFileStream::Mode::OpenRead);
+    TChartHeaderBytes bytes{};
+    header = DecodeChartHeader(bytes.data(), file.Read(bytes.data(), kChartHeaderSize));
+    if (header) FLastPictureFilename = header->PicturePath;
+    file.SetPosition(kChartHeaderSize);
+    vs::LoadState(view, file);
+  }
+  fUnreadChartFile.clear();
+
+  // A header that was not recognised supplies no panel flag, band or first
+  // row: the panel stays, no first row is marked and the band is the one
+  // the view state brought.
+  if (header) TopPanel->setVisible(header->PanelVisible);
+  FFirstRowY = header ? header->FirstRowY : -1;
+  if (header)
+    view.Select(header->X1, header->Y1, ExclusiveEdge(header->X2), ExclusiveEdge(header->Y2));
+  ImageView1->setFocus();
+  UpdateZoomCaption(-1.0);
+  const iv::TIVBox band = view.SelectedRect();
+  if (band.height < kMinBandHeight || band.width < kMinBandWidth) ResetSelection();
+  UpdateRowCaption();
+  UpdateTitleCaption();
+  ShadowAction->setChecked((view.SelectionOptions() & iv::ivsoMarkOuter) != 0);
+}
 
 }  // namespace app

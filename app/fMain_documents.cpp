@@ -1,13 +1,99 @@
-// PLACEHOLDER: to be replaced by the real implementation.
+// Document commands: open a picture or a chart, paste a picture, save as.
 #include "app/fMain.h"
 
-#include <QKeyEvent>
+#include "app/chartfile.h"
+#include "imageview/io/imageio.h"
+
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScopeGuard>
 
 namespace app {
 
-void TMainForm::LoadPicture(const QString&) {}
-void TMainForm::OpenActionExecute() {}
-void TMainForm::ActionPasteExecute() {}
-void TMainForm::ActionSaveAsExecute() {}
+namespace {
+
+const QString kChartExtension = QStringLiteral(".chart");
+const QString kClipboardPictureName = QStringLiteral("clipboard");
+
+}  // namespace
+
+void TMainForm::LoadPicture(const QString& fileName) {
+  const QFileInfo file(fileName);
+  if (!file.exists() || file.isDir()) return;
+  View().ResetState();
+  fImageIO->LoadFromFile(fileName, -1);
+  ResetSelection();
+  FFirstRowY = -1;
+  UpdateRowCaption();
+  UpdateZoomCaption(-1.0);
+}
+
+void TMainForm::OpenActionExecute() {
+  const QString chosen = Dialogs().ExecuteOpenDialog(this);
+  if (chosen.isEmpty()) return;
+  SaveChartState();
+  // The title names the chart that the next write goes to, also when the
+  // chosen file cannot be read.
+  const auto refreshTitle = qScopeGuard([this] { UpdateTitleCaption(); });
+  const QString name = QFileInfo(chosen).absoluteFilePath();
+  if (IsChartFileName(name)) {
+    FFilename = name;
+    LoadChartState();
+    return;
+  }
+  const QString proposal = ChangeFileExt(name, kChartExtension);
+  QString chartName = Dialogs().InputBox(this, QStringLiteral("Имя файла схемы"),
+                                         QStringLiteral("Где сохранить схему"), proposal);
+  // Every later write would fail on an empty name.
+  if (chartName.trimmed().isEmpty()) chartName = proposal;
+  FLastPictureFilename = name;
+  FFilename = chartName;
+  LoadPicture(FLastPictureFilename);
+}
+
+void TMainForm::ActionPasteExecute() {
+  const QImage image = QGuiApplication::clipboard()->image();
+  if (image.isNull()) {
+    Dialogs().Beep();
+    return;
+  }
+  if (!Dialogs().Confirm(this, QStringLiteral("Текущая схема будет потеряна. Продолжить?"))) return;
+  SaveChartState();
+  iv::TImageView& view = View();
+  view.ResetState();
+  view.IVBitmap()->CopyFromTBitmap(image);
+  view.Update();
+  ResetSelection();
+  FFirstRowY = -1;
+  UpdateRowCaption();
+  view.FitToHeight();
+  UpdateZoomCaption(-1.0);
+  FLastPictureFilename = kClipboardPictureName;
+  FFilename = GetDefaultChartFileName();
+  UpdateTitleCaption();
+}
+
+void TMainForm::ActionSaveAsExecute() {
+  const QString proposal = FFilename == GetDefaultChartFileName()
+                               ? ChangeFileExt(FLastPictureFilename, kChartExtension)
+                               : FFilename;
+  const QString chosen = Dialogs().ExecuteSaveDialog(this, proposal);
+  if (chosen.isEmpty()) return;
+  const QString previous = FFilename;
+  FFilename = chosen;
+  UpdateTitleCaption();
+  // A chart that could not be written under the new name leaves the window
+  // on the chart it had, so later writes do not fail the same way.
+  try {
+    WriteChartFile();
+  } catch (...) {
+    FFilename = previous;
+    UpdateTitleCaption();
+    throw;
+  }
+  SaveSettings();
+}
 
 }  // namespace app

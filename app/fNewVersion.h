@@ -1,10 +1,12 @@
 #pragma once
 // TNewVersionForm: the notice that a newer version is available.
 
+#include "skin/weblabel.h"
+
 #include <QDialog>
+#include <QLabel>
 
 class QCheckBox;
-class QLabel;
 class QPushButton;
 
 namespace app {
@@ -16,7 +18,7 @@ class TNewVersionForm : public QDialog {
   explicit TNewVersionForm(QWidget* parent = nullptr);
 
   QLabel* InfoLabel = nullptr;
-  QLabel* web1 = nullptr;
+  skin::TWebLabel* web1 = nullptr;
   QCheckBox* CheckBox1 = nullptr;
   QPushButton* Button1 = nullptr;
 };

@@ -6,10 +6,14 @@
 #include "imageview/model/imageview.h"
 
 #include <QAbstractScrollArea>
+#include <QTimer>
 
 #include <memory>
 
 namespace iv {
+
+class ViewInput;
+class ViewRenderer;
 
 class TImageViewWidget : public QAbstractScrollArea {
   Q_OBJECT
@@ -21,8 +25,30 @@ class TImageViewWidget : public QAbstractScrollArea {
   TImageView& View() { return *fView; }
   const TImageView& View() const { return *fView; }
 
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
+  // Outer size and scroll-bar thickness to the model.
+  void SyncBounds();
+  // Scroll bars from the model's range, offsets and line steps.
+  void SyncScrollBars();
+  // Cursor, hint and scrolling at the edge after the input handled an event.
+  void AfterInput();
+
   std::unique_ptr<TImageView> fView;
+  std::unique_ptr<ViewInput> fInput;
+  std::unique_ptr<ViewRenderer> fRenderer;
+  QTimer fAutoScroll;
+  QString fShownHint;
 };
 
 }  // namespace iv

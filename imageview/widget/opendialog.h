@@ -2,7 +2,10 @@
 // The open dialog of the image view component: every picture format the
 // loader reads, with a preview of the selected picture.
 
+#include <QImage>
+#include <QSize>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -16,5 +19,9 @@ QString ExecuteOpenDialog(QWidget* parent, const QString& extraFilter);
 
 // The filter list the dialog shows, in Qt's "Description (*.a *.b)" form.
 QStringList OpenDialogFilters(const QString& extraFilter);
+
+// The preview of a file: its picture scaled down to fit `box` (never
+// enlarged), or a null image when it is no picture that can be shown.
+QImage OpenDialogPreview(const QString& fileName, const QSize& box);
 
 }  // namespace iv

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QPainter>
+#include <QTimer>
 
 namespace apptest {
 
@@ -91,12 +92,16 @@ void MainFormTest::SetUp() {
   // The file-type registration writes into these folders.
   qputenv("XDG_DATA_HOME", programDir.filePath(QStringLiteral("xdg-data")).toLocal8Bit());
   qputenv("XDG_CONFIG_HOME", programDir.filePath(QStringLiteral("xdg-config")).toLocal8Bit());
+  // No desktop cache tools: nothing keeps running in the folder after the test.
+  savedPath = qgetenv("PATH");
+  qputenv("PATH", QByteArray());
   CreateForm();
 }
 
 void MainFormTest::TearDown() {
   form.reset();
   vok::OverrideProgramFilePath(QString());
+  qputenv("PATH", savedPath);
 }
 
 void MainFormTest::CreateForm() {
@@ -120,6 +125,15 @@ QString MainFormTest::WritePicture(const QString& name, const QImage& image) con
   const QString path = ProgramFile(name);
   image.save(path);
   return path;
+}
+
+void MainFormTest::SetPicture(int w, int h, int outerW, int outerH) {
+  iv::TImageView& view = form->View();
+  view.ResetState();
+  ASSERT_TRUE(view.IVBitmap()->Allocate(w, h, iv::TIVPixelFormat::iv24RGB));
+  view.IVBitmap()->Fill(qRgb(255, 255, 255));
+  view.Update();
+  view.SetBounds(outerW, outerH);
 }
 
 QImage MainFormTest::ChartImage(int w, int h) {

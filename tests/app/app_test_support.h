@@ -63,10 +63,14 @@ class MainFormTest : public ::testing::Test {
   QString IniText() const;
   // A picture file written into the program folder.
   QString WritePicture(const QString& name, const QImage& image) const;
+  // Puts a white w x h picture into the view, nothing selected, and gives
+  // the view the outer size outerW x outerH.
+  void SetPicture(int w, int h, int outerW = 734, int outerH = 314);
   // A w x h 24-bit chart-like picture: white ground and grid lines.
   static QImage ChartImage(int w, int h);
 
   QTemporaryDir programDir;
+  QByteArray savedPath;
   FakeDialogs* dialogs = nullptr;  // owned by the form
   std::unique_ptr<app::TMainForm> form;
 };

@@ -1,9 +1,12 @@
 // The main window's components: actions, menus, title-bar items, tool panel.
 #include "app_test_support.h"
 
+#include "imageview/widget/imageviewwidget.h"
 #include "skin/titlebar.h"
+#include "skin/weblabel.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QMenu>
 #include <QTimer>

@@ -1,0 +1,31 @@
+#pragma once
+// Replacing a file without ever losing the one that was there: the new
+// content goes to a fresh file beside it, is flushed to the disk and only
+// then renamed over the old name. A failure on the way removes the fresh
+// file and leaves the old one as it was.
+
+#include "viewstate/stream.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace app {
+
+enum class TOldFile {
+  Replace,    // the old file is replaced
+  KeepAside,  // the old file is kept under a free "<name>.bak", "<name>.bak1", ... name
+};
+
+// Writes `fileName` through `write`, which gets a stream positioned at 0.
+// Throws EFCreateError ("Cannot create file "%s". %s", naming `fileName`)
+// when the file cannot be created or put in place, and passes on what
+// `write` throws. A symbolic link is followed: its target is replaced.
+void WriteFileSafely(const QString& fileName, TOldFile oldFile,
+                     const std::function<void(vs::TStream&)>& write);
+
+// The first name of "<fileName>.bak", "<fileName>.bak1", "<fileName>.bak2",
+// ... that names no file.
+QString FreeBackupName(const QString& fileName);
+
+}  // namespace app

@@ -1,0 +1,146 @@
+// Opening and writing the chart of a 6000 x 4000 picture, each measured
+// against the view state reader and writer alone on the same chart in the
+// same run. The ratios are reported as counters; each side counts its best
+// round, so that the machine's other work disturbs the ratio least.
+#include "app/fMain.h"
+#include "imageview/model/imageview.h"
+#include "support/vok_tools.h"
+#include "viewstate/stream.h"
+#include "viewstate/viewstate.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
+#include <memory>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// White ground, grid lines, coloured symbols and some noise.
+QImage ChartPicture(int width, int height) {
+  QImage image(width, height, QImage::Format_RGB888);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.setPen(QColor(60, 60, 60));
+  for (int x = 0; x < width; x += 20) painter.drawLine(x, 0, x, height - 1);
+  for (int y = 0; y < height; y += 20) painter.drawLine(0, y, width - 1, y);
+  QRandomGenerator random(1003);
+  const QColor colours[] = {Qt::red, Qt::blue, Qt::darkGreen, Qt::magenta};
+  for (int y = 0; y < height; y += 20)
+    for (int x = 0; x < width; x += 20)
+      if (random.bounded(3) == 0)
+        painter.fillRect(x + 4, y + 4, 12, 12, colours[random.bounded(4)]);
+  painter.end();
+  for (int i = 0; i < width * height / 50; ++i) {
+    uchar* pixel = image.scanLine(random.bounded(height)) + 3 * random.bounded(width);
+    pixel[random.bounded(3)] ^= static_cast<uchar>(random.bounded(64));
+  }
+  return image;
+}
+
+struct Fixture {
+  Fixture() {
+    if (!QApplication::instance()) {
+      static int argc = 1;
+      static char name[] = "bench_chart";
+      static char* argv[] = {name, nullptr};
+      new QApplication(argc, argv);
+    }
+    vok::OverrideProgramFilePath(folder.filePath(QStringLiteral("quenlivar")));
+    // The window registers the chart file type at creation: keep it here.
+    qputenv("XDG_DATA_HOME", folder.filePath(QStringLiteral("xdg-data")).toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", folder.filePath(QStringLiteral("xdg-config")).toLocal8Bit());
+    form = std::make_unique<app::TMainForm>();
+    form->Timer1->stop();
+    form->resize(734, 410);
+    iv::TImageView& view = form->View();
+    view.IVBitmap()->CopyFromTBitmap(ChartPicture(6000, 4000));
+    view.Update();
+    form->ResetSelection();
+    chart = folder.filePath(QStringLiteral("big.chart"));
+    viewState = folder.filePath(QStringLiteral("big.viewstate"));
+    form->FFilename = chart;
+    form->SaveChartState();
+  }
+  ~Fixture() { vok::OverrideProgramFilePath(QString()); }
+
+  QTemporaryDir folder;
+  std::unique_ptr<app::TMainForm> form;
+  QString chart;
+  QString viewState;
+};
+
+Fixture& Shared() {
+  static Fixture fixture;
+  return fixture;
+}
+
+// Runs the view state's own step and the window's step in turn, the order
+// swapped every round, and reports each side's best round and their ratio.
+template <typename Baseline, typename Chart>
+void Compare(benchmark::State& state, Baseline baseline, Chart chart) {
+  double baselineTime = std::numeric_limits<double>::max();
+  double chartTime = std::numeric_limits<double>::max();
+  bool chartFirst = false;
+  for (auto _ : state) {
+    for (int step = 0; step < 2; ++step) {
+      const bool runChart = (step == 0) == chartFirst;
+      const Clock::time_point start = Clock::now();
+      if (runChart) chart();
+      else baseline();
+      double& best = runChart ? chartTime : baselineTime;
+      best = std::min(best, Seconds(start));
+    }
+    chartFirst = !chartFirst;
+  }
+  state.counters["chart_ms"] = 1000 * chartTime;
+  state.counters["viewstate_ms"] = 1000 * baselineTime;
+  state.counters["ratio"] = chartTime / baselineTime;
+}
+
+void BM_ChartWrite(benchmark::State& state) {
+  Fixture& f = Shared();
+  Compare(
+      state,
+      [&] {
+        vs::TFileStream stream(f.viewState, vs::TFileStream::Mode::Create);
+        stream.SetPosition(512);
+        vs::SaveState(f.form->View(), stream);
+      },
+      [&] { f.form->SaveChartState(); });
+}
+
+void BM_ChartOpen(benchmark::State& state) {
+  Fixture& f = Shared();
+  Compare(
+      state,
+      [&] {
+        iv::TImageView& view = f.form->View();
+        view.ResetState();
+        vs::TFileStream stream(f.chart, vs::TFileStream::Mode::OpenRead);
+        stream.SetPosition(512);
+        vs::LoadState(view, stream);
+      },
+      [&] { f.form->LoadChartState(); });
+}
+
+BENCHMARK(BM_ChartWrite)->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_ChartOpen)->Unit(benchmark::kMillisecond)->Iterations(15);
+
+}  // namespace
+
+BENCHMARK_MAIN();

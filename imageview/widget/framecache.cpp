@@ -1,0 +1,137 @@
+#include "framecache.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace iv {
+namespace {
+
+int Wrap(int value, int length) {
+  const int r = value % length;
+  return r < 0 ? r + length : r;
+}
+
+}  // namespace
+
+void ImageFrame::Read(int y, int x, int count, uint32_t* out) const {
+  std::memcpy(out, fImage.constScanLine(y) + x * 4, size_t(count) * 4);
+}
+
+// Level 0 at scale 1: the picture's rows themselves.
+class FrameCache::PictureFrame : public FrameRows {
+ public:
+  void Set(const PixelSource& source, const QRect& rect) {
+    fSource = source;
+    fRect = rect;
+  }
+  QRect Rect() const override { return fRect; }
+
+  void Read(int y, int x, int count, uint32_t* out) const override {
+    const uint8_t* in =
+        fSource.Row(fRect.top() + y) + int64_t(fRect.left() + x) * fSource.bytesPerPixel;
+    if (fSource.bytesPerPixel == 4) {
+      std::memcpy(out, in, size_t(count) * 4);
+      if (fSource.opaque)
+        for (int i = 0; i < count; ++i) out[i] |= 0xFF000000u;
+      return;
+    }
+    ExpandBgr(in, count, reinterpret_cast<uint8_t*>(out));
+  }
+
+ private:
+  PixelSource fSource;
+  QRect fRect;
+};
+
+class FrameCache::RingFrame : public FrameRows {
+ public:
+  QRect Rect() const override { return fLast.rect; }
+
+  void Read(int y, int x, int count, uint32_t* out) const override {
+    const auto* row = reinterpret_cast<const uint32_t*>(
+        fBuffer.constScanLine(Wrap(fLast.rect.top() + y, fBuffer.height())));
+    const int width = fBuffer.width();
+    int column = Wrap(fLast.rect.left() + x, width);
+    while (count > 0) {
+      const int run = std::min(count, width - column);
+      std::memcpy(out, row + column, size_t(run) * 4);
+      out += run;
+      count -= run;
+      column = 0;
+    }
+  }
+
+  void Render(PictureLevels& levels, const FrameRequest& request) {
+    const QRect& rect = request.rect;
+    if (fBuffer.size() != rect.size()) {
+      fBuffer = QImage(rect.size(), QImage::Format_ARGB32_Premultiplied);
+      fValid = false;
+    }
+    const QRect kept = fValid && request.SameScaleAs(fLast) ? rect & fLast.rect : QRect();
+    fLast = request;
+    fValid = true;
+    if (kept.isEmpty()) {
+      Draw(levels, rect);
+      return;
+    }
+    // Up to four strips around the kept part: above and below it across the
+    // whole width, left and right of it along its height.
+    Draw(levels, QRect(rect.left(), rect.top(), rect.width(), kept.top() - rect.top()));
+    Draw(levels, QRect(rect.left(), kept.bottom() + 1, rect.width(), rect.bottom() - kept.bottom()));
+    Draw(levels, QRect(rect.left(), kept.top(), kept.left() - rect.left(), kept.height()));
+    Draw(levels, QRect(kept.right() + 1, kept.top(), rect.right() - kept.right(), kept.height()));
+  }
+
+  void Clear() {
+    fValid = false;
+    fBuffer = QImage();
+  }
+
+ private:
+  // Resamples display pixels `part` into their places in the ring, in
+  // pieces that do not wrap.
+  void Draw(PictureLevels& levels, const QRect& part) {
+    if (part.isEmpty()) return;
+    const int k = fLast.kernel == ResampleKernel::Nearest
+                      ? 0
+                      : levels.LevelFor(std::min(fLast.scaleX, fLast.scaleY));
+    const double factor = std::ldexp(1.0, k);
+    const PixelSource& source = levels.Level(k);
+    const int width = fBuffer.width();
+    const int height = fBuffer.height();
+    for (int y = part.top(); y <= part.bottom();) {
+      const int rows = std::min(part.bottom() + 1 - y, height - Wrap(y, height));
+      for (int x = part.left(); x <= part.right();) {
+        const int columns = std::min(part.right() + 1 - x, width - Wrap(x, width));
+        uint8_t* dest = fBuffer.scanLine(Wrap(y, height)) + Wrap(x, width) * 4;
+        Resample(source, fLast.scaleX * factor, fLast.scaleY * factor, fLast.kernel,
+                 QRect(x, y, columns, rows), dest, fBuffer.bytesPerLine());
+        x += columns;
+      }
+      y += rows;
+    }
+  }
+
+  FrameRequest fLast;
+  bool fValid = false;
+  QImage fBuffer;
+};
+
+FrameCache::FrameCache()
+    : fRing(std::make_unique<RingFrame>()), fDirect(std::make_unique<PictureFrame>()) {}
+
+FrameCache::~FrameCache() = default;
+
+void FrameCache::Clear() { fRing->Clear(); }
+
+const FrameRows& FrameCache::Render(PictureLevels& levels, const FrameRequest& request) {
+  if (request.scaleX == 1.0 && request.scaleY == 1.0) {
+    fDirect->Set(levels.Level(0), request.rect);
+    return *fDirect;
+  }
+  fRing->Render(levels, request);
+  return *fRing;
+}
+
+}  // namespace iv

@@ -1,0 +1,73 @@
+#pragma once
+// The picture as last drawn: the resampled display pixels of the visible
+// rectangle at one scale, kept in a buffer that wraps around in both
+// directions (display pixel X, Y lives at column X mod width, row Y mod
+// height). Asked for another rectangle of the same size, picture and scale
+// (a scroll), the pixels both rectangles share are already in place and
+// only the uncovered strips are resampled. At scale 1 the picture's own
+// rows are read.
+
+#include "picturelevels.h"
+
+#include <QImage>
+#include <QRect>
+
+#include <cstdint>
+
+namespace iv {
+
+// The display pixels of a rectangle, row by row.
+class FrameRows {
+ public:
+  virtual ~FrameRows() = default;
+  // Display coordinates of the rectangle.
+  virtual QRect Rect() const = 0;
+  // Columns x .. x + count - 1 of row y (both counted from the rectangle's
+  // corner) as 32-bit premultiplied pixels.
+  virtual void Read(int y, int x, int count, uint32_t* out) const = 0;
+};
+
+// The rows of a 32-bit premultiplied image, its corner at display (0, 0).
+class ImageFrame : public FrameRows {
+ public:
+  explicit ImageFrame(QImage image) : fImage(std::move(image)) {}
+  QRect Rect() const override { return fImage.rect(); }
+  void Read(int y, int x, int count, uint32_t* out) const override;
+
+ private:
+  QImage fImage;
+};
+
+struct FrameRequest {
+  uint64_t picture = 0;  // identifies the picture the levels hold
+  double scaleX = 1.0;   // display pixels per picture pixel
+  double scaleY = 1.0;
+  ResampleKernel kernel = ResampleKernel::Lanczos3;
+  QRect rect;            // display coordinates of the whole zoomed picture
+
+  bool SameScaleAs(const FrameRequest& other) const {
+    return picture == other.picture && scaleX == other.scaleX && scaleY == other.scaleY &&
+           kernel == other.kernel;
+  }
+};
+
+class FrameCache {
+ public:
+  FrameCache();
+  ~FrameCache();
+  FrameCache(const FrameCache&) = delete;
+  FrameCache& operator=(const FrameCache&) = delete;
+
+  // The display pixels of request.rect; valid until the next call.
+  const FrameRows& Render(PictureLevels& levels, const FrameRequest& request);
+  void Clear();
+
+ private:
+  class RingFrame;
+  class PictureFrame;
+
+  std::unique_ptr<RingFrame> fRing;
+  std::unique_ptr<PictureFrame> fDirect;
+};
+
+}  // namespace iv

@@ -1,0 +1,150 @@
+#include "imageviewwidget.h"
+
+#include "viewinput.h"
+#include "viewrenderer.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+namespace iv {
+namespace {
+
+constexpr int kAutoScrollInterval = 30;  // ms between scroll steps at the edge
+
+Qt::ScrollBarPolicy PolicyFor(bool visible) {
+  return visible ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+}
+
+void SyncBar(QScrollBar* bar, int maximum, int page, int step, int value) {
+  const QSignalBlocker blocker(bar);
+  bar->setRange(0, maximum);
+  bar->setPageStep(page);
+  bar->setSingleStep(step);
+  bar->setValue(value);
+}
+
+}  // namespace
+
+TImageViewWidget::TImageViewWidget(QWidget* parent)
+    : QAbstractScrollArea(parent),
+      fView(std::make_unique<TImageView>()),
+      fInput(std::make_unique<ViewInput>(*fView)),
+      fRenderer(std::make_unique<ViewRenderer>()) {
+  setFrameShape(QFrame::NoFrame);
+  viewport()->setMouseTracking(true);
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+  connect(fView.get(), &TImageView::repaintNeeded, viewport(),
+          qOverload<>(&QWidget::update));
+  connect(fView.get(), &TImageView::geometryChanged, this, &TImageViewWidget::SyncScrollBars);
+  connect(horizontalScrollBar(), &QScrollBar::valueChanged, this,
+          [this](int value) { fView->SetViewX(value); });
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
+          [this](int value) { fView->SetViewY(value); });
+  fAutoScroll.setInterval(kAutoScrollInterval);
+  connect(&fAutoScroll, &QTimer::timeout, this, [this] {
+    fInput->AutoScroll();
+    AfterInput();
+  });
+  SyncBounds();
+}
+
+TImageViewWidget::~TImageViewWidget() = default;
+
+void TImageViewWidget::SyncBounds() {
+  fView->SetScrollBarExtent(verticalScrollBar()->sizeHint().width());
+  fView->SetBounds(width(), height());
+  SyncScrollBars();
+}
+
+void TImageViewWidget::SyncScrollBars() {
+  setHorizontalScrollBarPolicy(PolicyFor(fView->HorzScrollBarVisible()));
+  setVerticalScrollBarPolicy(PolicyFor(fView->VertScrollBarVisible()));
+  SyncBar(horizontalScrollBar(), fView->MaxViewX(), fView->ClientWidth(),
+          fView->HorzScrollLineStep, fView->ViewX());
+  SyncBar(verticalScrollBar(), fView->MaxViewY(), fView->ClientHeight(),
+          fView->VertScrollLineStep, fView->ViewY());
+  viewport()->update();
+}
+
+void TImageViewWidget::paintEvent(QPaintEvent*) {
+  QPainter painter(viewport());
+  if (fView->PaintLockCount() > 0) {
+    // Locked: the view keeps showing what it showed before.
+    if (fRenderer->Shown().isNull())
+      painter.fillRect(viewport()->rect(), QColor(fView->Background()));
+    else
+      painter.drawImage(0, 0, fRenderer->Shown());
+    return;
+  }
+  painter.drawImage(0, 0,
+                    fRenderer->Render(*fView, viewport()->size(), fInput->Hint(),
+                                      fInput->HintPos()));
+}
+
+void TImageViewWidget::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  SyncBounds();
+}
+
+void TImageViewWidget::changeEvent(QEvent* event) {
+  QAbstractScrollArea::changeEvent(event);
+  if (event->type() == QEvent::StyleChange) SyncBounds();
+}
+
+void TImageViewWidget::scrollContentsBy(int, int) {
+  // The offsets live in the model, which asks for the repaint.
+}
+
+void TImageViewWidget::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) {
+    QAbstractScrollArea::mousePressEvent(event);
+    return;
+  }
+  fInput->Press(event->position().toPoint(), event->button(), event->modifiers());
+  AfterInput();
+}
+
+void TImageViewWidget::mouseMoveEvent(QMouseEvent* event) {
+  fInput->Move(event->position().toPoint());
+  AfterInput();
+}
+
+void TImageViewWidget::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) {
+    QAbstractScrollArea::mouseReleaseEvent(event);
+    return;
+  }
+  fInput->Release(event->position().toPoint(), event->button());
+  AfterInput();
+}
+
+void TImageViewWidget::wheelEvent(QWheelEvent* event) {
+  if (fView->MouseWheelAction == TIVMouseWheelAction::ivmwNone) {
+    event->ignore();
+    return;
+  }
+  fInput->Wheel(event->position().toPoint(), event->angleDelta());
+  event->accept();
+}
+
+void TImageViewWidget::keyPressEvent(QKeyEvent* event) {
+  // Keys belong to the window that holds the view.
+  event->ignore();
+}
+
+void TImageViewWidget::AfterInput() {
+  viewport()->setCursor(fInput->Cursor());
+  if (fInput->WantsAutoScroll()) {
+    if (!fAutoScroll.isActive()) fAutoScroll.start();
+  } else {
+    fAutoScroll.stop();
+  }
+  if (fInput->Hint() != fShownHint) {
+    fShownHint = fInput->Hint();
+    viewport()->update();
+  }
+}
+
+}  // namespace iv

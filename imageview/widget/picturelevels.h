@@ -1,0 +1,44 @@
+#pragma once
+// The picture and its reduced copies: level k halves the picture k times
+// (2 x 2 pixels averaged, an odd last row or column averaged with itself).
+// Reductions resample from the level that leaves a scale between 0.5 and 1,
+// so the cost of a frame stays bounded however small the zoom. Levels are
+// built when first asked for.
+
+#include "resampler.h"
+
+#include <QImage>
+
+#include <memory>
+#include <vector>
+
+namespace iv {
+
+class PictureLevels {
+ public:
+  // Takes the picture without copying its rows where they can be read as
+  // they are (24-bit b, g, r and 32-bit pixels); other formats are converted
+  // once. The caller keeps the rows unchanged until the next SetPicture or
+  // Clear. With useAlpha a picture's alpha is used (premultiplied);
+  // without it every pixel is opaque.
+  void SetPicture(const QImage& picture, bool useAlpha);
+  void Clear();
+  bool IsNull() const { return fLevels.empty(); }
+
+  int Width() const;
+  int Height() const;
+  bool Opaque() const;
+
+  // The level to resample from when the picture is shown at `scale`
+  // display pixels per picture pixel.
+  int LevelFor(double scale) const;
+  // Level k, built on first use (and every level above it).
+  const PixelSource& Level(int k);
+
+ private:
+  QImage fPicture;  // keeps the rows of level 0 alive
+  std::vector<PixelSource> fLevels;
+  std::vector<std::unique_ptr<uint8_t[]>> fStorage;  // rows of levels 1 and up
+};
+
+}  // namespace iv

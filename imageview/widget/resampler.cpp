@@ -1,0 +1,317 @@
+#include "resampler.h"
+
+#include "parallelrows.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace iv {
+namespace {
+
+// Horizontal results keep 6 bits below the 8-bit value: 255 becomes 16320.
+constexpr int kHorizontalShift = 8;
+constexpr int kVerticalShift = 2 * kWeightBits - kHorizontalShift;
+
+double Sinc(double x) {
+  if (x == 0.0) return 1.0;
+  x *= std::numbers::pi;
+  return std::sin(x) / x;
+}
+
+double KernelRadius(ResampleKernel kernel) {
+  return kernel == ResampleKernel::Lanczos3 ? 3.0 : 1.0;
+}
+
+// Lanczos-3 sampled finely enough that interpolating between samples is
+// exact to far below one step of the 14-bit weights.
+class Lanczos3Table {
+ public:
+  static constexpr int kStepsPerUnit = 4096;
+
+  Lanczos3Table() : fValues(3 * kStepsPerUnit + 2) {
+    for (size_t i = 0; i < fValues.size(); ++i) {
+      const double x = double(i) / kStepsPerUnit;
+      fValues[i] = x < 3.0 ? Sinc(x) * Sinc(x / 3.0) : 0.0;
+    }
+  }
+
+  double operator()(double x) const {
+    const double at = std::fabs(x) * kStepsPerUnit;
+    if (at >= 3.0 * kStepsPerUnit) return 0.0;
+    const size_t i = static_cast<size_t>(at);
+    const double t = at - double(i);
+    return fValues[i] + (fValues[i + 1] - fValues[i]) * t;
+  }
+
+ private:
+  std::vector<double> fValues;
+};
+
+double KernelValue(ResampleKernel kernel, double x) {
+  if (kernel == ResampleKernel::Lanczos3) {
+    static const Lanczos3Table lanczos3;
+    return lanczos3(x);
+  }
+  x = std::fabs(x);
+  return x < 1.0 ? 1.0 - x : 0.0;
+}
+
+int ClampIndex(double position, int length) {
+  return static_cast<int>(std::clamp(std::floor(position), 0.0, double(length - 1)));
+}
+
+// Source columns [spanBegin, spanBegin + count) of row y as 32-bit pixels.
+void LoadRow(const PixelSource& source, int y, int spanBegin, int count, uint8_t* out) {
+  const uint8_t* in = source.Row(y) + int64_t(spanBegin) * source.bytesPerPixel;
+  if (source.bytesPerPixel == 4) {
+    std::memcpy(out, in, size_t(count) * 4);
+    if (source.opaque) {
+      for (int x = 0; x < count; ++x) out[x * 4 + 3] = 255;
+    }
+    return;
+  }
+  ExpandBgr(in, count, out);
+}
+
+// The horizontal weights as the inner loop reads them: for each output
+// pixel, its taps in pairs (an odd last tap paired with a weight of 0), each
+// pair packed into one 32-bit value, low tap in the low half.
+struct PairedWeights {
+  int pairs = 0;
+  std::vector<int32_t> values;
+};
+
+PairedWeights PairWeights(const AxisWeights& wx) {
+  PairedWeights paired;
+  paired.pairs = (wx.taps + 1) / 2;
+  paired.values.resize(wx.first.size() * size_t(paired.pairs));
+  for (size_t x = 0; x < wx.first.size(); ++x) {
+    const int16_t* w = wx.weights.data() + x * size_t(wx.taps);
+    for (int j = 0; j < paired.pairs; ++j) {
+      const int t = 2 * j;
+      const uint16_t high = t + 1 < wx.taps ? uint16_t(w[t + 1]) : 0;
+      paired.values[x * size_t(paired.pairs) + size_t(j)] =
+          int32_t(uint32_t(uint16_t(w[t])) | uint32_t(high) << 16);
+    }
+  }
+  return paired;
+}
+
+// Filters one loaded row along x into four 16-bit values per output pixel.
+// The row holds one pixel more than the taps reach, for the padded pair.
+void HorizontalRow(const uint8_t* span, int spanBegin, const AxisWeights& wx,
+                   const PairedWeights& paired, int16_t* out) {
+  const int count = static_cast<int>(wx.first.size());
+  const int pairs = paired.pairs;
+  for (int x = 0; x < count; ++x) {
+    const uint8_t* p = span + int64_t(wx.first[size_t(x)] - spanBegin) * 4;
+    const int32_t* w = paired.values.data() + size_t(x) * size_t(pairs);
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    __m128i acc = _mm_set1_epi32(1 << (kHorizontalShift - 1));
+    for (int j = 0; j < pairs; ++j) {
+      const __m128i two = _mm_unpacklo_epi8(
+          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + j * 8)), zero);
+      // b0 b1 g0 g1 r0 r1 a0 a1 against w0 w1 w0 w1 ...
+      const __m128i both = _mm_unpacklo_epi16(two, _mm_srli_si128(two, 8));
+      acc = _mm_add_epi32(acc, _mm_madd_epi16(both, _mm_set1_epi32(w[j])));
+    }
+    acc = _mm_srai_epi32(acc, kHorizontalShift);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x * 4), _mm_packs_epi32(acc, acc));
+#else
+    for (int c = 0; c < 4; ++c) {
+      int32_t sum = 1 << (kHorizontalShift - 1);
+      for (int j = 0; j < pairs; ++j)
+        sum += int16_t(w[j] & 0xFFFF) * p[j * 8 + c] + int16_t(w[j] >> 16) * p[j * 8 + 4 + c];
+      out[x * 4 + c] = int16_t(std::clamp(sum >> kHorizontalShift, -32768, 32767));
+    }
+#endif
+  }
+}
+
+// Filters `taps` horizontal results along y into `values` bytes.
+void VerticalRow(const int16_t* const* rows, const int16_t* w, int taps, int values,
+                 uint8_t* out) {
+  int i = 0;
+#ifdef __SSE2__
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i round = _mm_set1_epi32(1 << (kVerticalShift - 1));
+  for (; i + 8 <= values; i += 8) {
+    __m128i lo = round;
+    __m128i hi = round;
+    int t = 0;
+    for (; t + 1 < taps; t += 2) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[t] + i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[t + 1] + i));
+      const __m128i weights =
+          _mm_set1_epi32(int32_t(uint16_t(w[t])) | int32_t(uint32_t(uint16_t(w[t + 1])) << 16));
+      lo = _mm_add_epi32(lo, _mm_madd_epi16(_mm_unpacklo_epi16(a, b), weights));
+      hi = _mm_add_epi32(hi, _mm_madd_epi16(_mm_unpackhi_epi16(a, b), weights));
+    }
+    if (t < taps) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[t] + i));
+      const __m128i weights = _mm_set1_epi32(uint16_t(w[t]));
+      lo = _mm_add_epi32(lo, _mm_madd_epi16(_mm_unpacklo_epi16(a, zero), weights));
+      hi = _mm_add_epi32(hi, _mm_madd_epi16(_mm_unpackhi_epi16(a, zero), weights));
+    }
+    const __m128i words = _mm_packs_epi32(_mm_srai_epi32(lo, kVerticalShift),
+                                          _mm_srai_epi32(hi, kVerticalShift));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(words, words));
+  }
+#endif
+  for (; i < values; ++i) {
+    int32_t sum = 1 << (kVerticalShift - 1);
+    for (int t = 0; t < taps; ++t) sum += w[t] * rows[t][i];
+    out[i] = uint8_t(std::clamp(sum >> kVerticalShift, 0, 255));
+  }
+}
+
+// Ringing must not leave a colour above its alpha in premultiplied pixels.
+void ClampToAlpha(uint8_t* row, int pixels) {
+  for (int x = 0; x < pixels; ++x, row += 4) {
+    row[0] = std::min(row[0], row[3]);
+    row[1] = std::min(row[1], row[3]);
+    row[2] = std::min(row[2], row[3]);
+  }
+}
+
+// Both axes read one source pixel per display pixel: a plain copy.
+void CopyPixels(const PixelSource& source, const AxisWeights& wx, const AxisWeights& wy,
+                uint8_t* dest, int64_t destStride) {
+  const int width = static_cast<int>(wx.first.size());
+  ParallelRows(static_cast<int>(wy.first.size()), 64, [&](int begin, int end) {
+    for (int y = begin; y < end; ++y) {
+      const uint8_t* in = source.Row(wy.first[y]);
+      uint8_t* out = dest + destStride * y;
+      for (int x = 0; x < width; ++x, out += 4) {
+        const uint8_t* p = in + int64_t(wx.first[x]) * source.bytesPerPixel;
+        out[0] = p[0];
+        out[1] = p[1];
+        out[2] = p[2];
+        out[3] = (source.bytesPerPixel == 3 || source.opaque) ? 255 : p[3];
+      }
+    }
+  });
+}
+
+}  // namespace
+
+void ExpandBgr(const uint8_t* in, int count, uint8_t* out) {
+  // Four bytes are read at a time; the last pixel is read byte by byte, as
+  // its fourth byte may lie past the end of the rows.
+  int x = 0;
+  for (; x + 1 < count; ++x) {
+    uint32_t pixel;
+    std::memcpy(&pixel, in + x * 3, 4);
+    pixel |= 0xFF000000u;
+    std::memcpy(out + x * 4, &pixel, 4);
+  }
+  if (x < count) {
+    out[x * 4 + 0] = in[x * 3 + 0];
+    out[x * 4 + 1] = in[x * 3 + 1];
+    out[x * 4 + 2] = in[x * 3 + 2];
+    out[x * 4 + 3] = 255;
+  }
+}
+
+ResampleKernel KernelForFilter(TResampleFilter filter) {
+  switch (filter) {
+    case TResampleFilter::rfNone:
+    case TResampleFilter::rfNearest:
+    case TResampleFilter::rfWICNearestNeighbor:
+      return ResampleKernel::Nearest;
+    case TResampleFilter::rfLanczos3:
+      return ResampleKernel::Lanczos3;
+    default:
+      return ResampleKernel::Linear;
+  }
+}
+
+AxisWeights ComputeAxisWeights(ResampleKernel kernel, int sourceLength, double scale,
+                               int outBegin, int outCount) {
+  AxisWeights axis;
+  axis.first.resize(size_t(outCount));
+  if (kernel == ResampleKernel::Nearest || scale == 1.0) {
+    axis.taps = 1;
+    axis.weights.assign(size_t(outCount), int16_t(kWeightOne));
+    for (int i = 0; i < outCount; ++i)
+      axis.first[size_t(i)] = ClampIndex((outBegin + i + 0.5) / scale, sourceLength);
+    return axis;
+  }
+  const double filterScale = std::max(1.0, 1.0 / scale);
+  const double support = KernelRadius(kernel) * filterScale;
+  const int taps = std::min(sourceLength, static_cast<int>(std::ceil(2.0 * support)));
+  axis.taps = taps;
+  axis.weights.assign(size_t(outCount) * size_t(taps), 0);
+  for (int i = 0; i < outCount; ++i) {
+    // A display pixel reaching past the picture's edge takes its centre at
+    // the edge pixel: a window holding only the tail of the kernel would
+    // blow its weights up.
+    const double centre =
+        std::clamp((outBegin + i + 0.5) / scale - 0.5, 0.0, double(sourceLength - 1));
+    const int lo = std::max(0, static_cast<int>(std::floor(centre - support)) + 1);
+    const int hi = std::min(sourceLength - 1, static_cast<int>(std::ceil(centre + support)) - 1);
+    int16_t* w = axis.weights.data() + size_t(i) * size_t(taps);
+    double sum = 0.0;
+    for (int s = lo; s <= hi; ++s) sum += KernelValue(kernel, (s - centre) / filterScale);
+    const int first = std::min(lo, sourceLength - taps);
+    axis.first[size_t(i)] = first;
+    int total = 0;
+    int largest = lo - first;
+    for (int s = lo; s <= hi; ++s) {
+      const double v = KernelValue(kernel, (s - centre) / filterScale) / sum;
+      w[s - first] = int16_t(std::lround(v * kWeightOne));
+      total += w[s - first];
+      if (w[s - first] > w[largest]) largest = s - first;
+    }
+    w[largest] = int16_t(w[largest] + (kWeightOne - total));
+  }
+  return axis;
+}
+
+void Resample(const PixelSource& source, double scaleX, double scaleY, ResampleKernel kernel,
+              const QRect& rect, uint8_t* dest, int64_t destStride) {
+  if (rect.isEmpty() || source.IsEmpty()) return;
+  const AxisWeights wx =
+      ComputeAxisWeights(kernel, source.width, scaleX, rect.left(), rect.width());
+  const AxisWeights wy =
+      ComputeAxisWeights(kernel, source.height, scaleY, rect.top(), rect.height());
+  if (wx.taps == 1 && wy.taps == 1) {
+    CopyPixels(source, wx, wy, dest, destStride);
+    return;
+  }
+  const int width = rect.width();
+  const int values = width * 4;
+  const int spanBegin = wx.first.front();
+  const int spanCount = wx.first.back() + wx.taps - spanBegin;
+  const int ringRows = wy.taps;
+  const PairedWeights paired = PairWeights(wx);
+  ParallelRows(rect.height(), 16, [&](int begin, int end) {
+    std::vector<uint8_t> span(static_cast<size_t>(spanCount + 1) * 4);
+    std::vector<int16_t> ring(size_t(ringRows) * size_t(values));
+    std::vector<const int16_t*> rows(static_cast<size_t>(ringRows));
+    int next = wy.first[size_t(begin)];
+    for (int y = begin; y < end; ++y) {
+      const int top = wy.first[size_t(y)];
+      // Windows only move down, so the ring holds every row still needed.
+      for (next = std::max(next, top); next < top + ringRows; ++next) {
+        LoadRow(source, next, spanBegin, spanCount, span.data());
+        HorizontalRow(span.data(), spanBegin, wx, paired, ring.data() + size_t(next % ringRows) * values);
+      }
+      for (int t = 0; t < ringRows; ++t)
+        rows[size_t(t)] = ring.data() + size_t((top + t) % ringRows) * values;
+      uint8_t* out = dest + destStride * (y);
+      VerticalRow(rows.data(), wy.weights.data() + size_t(y) * size_t(ringRows), ringRows,
+                  values, out);
+      if (!source.opaque) ClampToAlpha(out, width);
+    }
+  });
+}
+
+}  // namespace iv

@@ -1,0 +1,32 @@
+#pragma once
+// Puts together what the view shows: the background, the resampled picture
+// and, while the outside of the band is marked, a dark checkerboard over
+// every picture pixel outside the band.
+
+#include "framecache.h"
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QRgb>
+
+namespace iv {
+
+// The colour of the marked pixels outside the band.
+constexpr QRgb kOuterMarkColor = 0xFF616161;  // RGB(97, 97, 97)
+
+struct ComposeParams {
+  QPoint picturePos;  // client position of the frame's top-left pixel
+  QRect band;         // client rectangle of the band; empty: no band
+  bool markOuter = false;
+  bool pictureOpaque = true;  // false: the frame's alpha is laid over the background
+  QRgb background = 0xFFF0F0F0;
+};
+
+// Fills target with the background colour and draws `frame` at
+// picturePos. With markOuter and a band, the picture pixels outside the
+// band whose column plus row, counted from picturePos, is even are painted
+// kOuterMarkColor. target must be 32-bit (RGB32 or ARGB32 premultiplied).
+void ComposeView(const FrameRows& frame, const ComposeParams& params, QImage& target);
+
+}  // namespace iv

@@ -1,0 +1,312 @@
+// The document commands: open, paste and save as, with the dialogs answered
+// in advance.
+#include "app_test_support.h"
+
+#include "support/errors.h"
+#include "skin/titlebar.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+#include <optional>
+
+namespace {
+
+using apptest::MainFormTest;
+
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class DocumentsTest : public MainFormTest {
+ protected:
+  QString Title() const { return form->TitleBar1->Items(app::TMainForm::kTitleItem).Caption(); }
+  QString DefaultChart() const { return form->GetDefaultChartFileName(); }
+  QString InputLog(const QString& proposal) const {
+    return QStringLiteral("input:Имя файла схемы|Где сохранить схему|") + proposal;
+  }
+  // A picture opened as a new chart; its chart is `chart`.
+  void OpenPictureAsChart(const QString& chart) {
+    dialogs->openAnswers.push_back(WritePicture(QStringLiteral("owl.png"), ChartImage(300, 200)));
+    dialogs->inputAnswers.push_back(chart);
+    form->OpenActionExecute();
+  }
+  iv::TIVBox Band() const { return form->View().SelectedRect(); }
+};
+
+TEST_F(DocumentsTest, LoadPictureStartsANewChart) {
+  form->FFirstRowY = 7;
+  const QString picture = WritePicture(QStringLiteral("owl.png"), ChartImage(500, 400));
+  form->View().SetZoom(300);
+  form->LoadPicture(picture);
+  EXPECT_EQ(form->View().IVBitmap()->Width(), 500);
+  EXPECT_EQ(Band(), (iv::TIVBox{0, 366, 499, 33}));
+  EXPECT_EQ(form->FFirstRowY, -1);
+  EXPECT_DOUBLE_EQ(form->View().ZoomX(), 100.0);
+  EXPECT_FALSE(form->TitleBar1->Items(app::TMainForm::kRowItem).Visible());
+  // Names and title are the callers' business.
+  EXPECT_EQ(form->FFilename, DefaultChart());
+  EXPECT_TRUE(form->FLastPictureFilename.isEmpty());
+}
+
+TEST_F(DocumentsTest, LoadPictureOfAMissingFileChangesNothing) {
+  form->LoadPicture(WritePicture(QStringLiteral("owl.png"), ChartImage(300, 200)));
+  form->FFirstRowY = 100;
+  const iv::TIVBox band = Band();
+  form->LoadPicture(ProgramFile(QStringLiteral("gone.png")));
+  EXPECT_EQ(form->View().IVBitmap()->Width(), 300);
+  EXPECT_EQ(Band(), band);
+  EXPECT_EQ(form->FFirstRowY, 100);
+}
+
+TEST_F(DocumentsTest, CancelledOpenWritesAndChangesNothing) {
+  form->OpenActionExecute();
+  EXPECT_EQ(dialogs->log, QStringList{QStringLiteral("open")});
+  EXPECT_FALSE(QFile::exists(DefaultChart()));
+  EXPECT_EQ(form->FFilename, DefaultChart());
+}
+
+TEST_F(DocumentsTest, OpenPictureAsksWhereItsChartGoes) {
+  const QString picture = WritePicture(QStringLiteral("owl.png"), ChartImage(300, 200));
+  const QString proposal = ProgramFile(QStringLiteral("owl.chart"));
+  const QString typed = ProgramFile(QStringLiteral("mine.chart"));
+  const struct {
+    const char* what;
+    std::optional<QString> answer;  // none: Cancel
+    QString chart;
+  } cases[] = {
+      {"cancel", std::nullopt, proposal},
+      {"edited", typed, typed},
+      {"cleared", QString(), proposal},
+      {"blank", QStringLiteral("  "), proposal},
+  };
+  for (const auto& c : cases) {
+    CreateForm();
+    form->FFirstRowY = 5;
+    dialogs->openAnswers.push_back(picture);
+    if (c.answer) dialogs->inputAnswers.push_back(*c.answer);
+    form->OpenActionExecute();
+    ASSERT_EQ(dialogs->log, (QStringList{QStringLiteral("open"), InputLog(proposal)})) << c.what;
+    EXPECT_TRUE(QFile::exists(DefaultChart())) << c.what;  // the chart left was written first
+    EXPECT_EQ(form->FFilename, c.chart) << c.what;
+    EXPECT_EQ(form->FLastPictureFilename, picture) << c.what;
+    EXPECT_EQ(form->FFirstRowY, -1) << c.what;
+    EXPECT_EQ(form->View().IVBitmap()->Height(), 200) << c.what;
+    EXPECT_EQ(Title(), QFileInfo(c.chart).fileName() + QStringLiteral(" : Квенливар, 1.3"));
+    EXPECT_FALSE(QFile::exists(c.chart)) << c.what;  // written at the next chart write only
+  }
+}
+
+TEST_F(DocumentsTest, PictureWithoutExtensionProposesItsNameWithChart) {
+  const QString picture = WritePicture(QStringLiteral("owl.png"), ChartImage(40, 40));
+  const QString bare = ProgramFile(QStringLiteral("owl"));
+  ASSERT_TRUE(QFile::rename(picture, bare));
+  dialogs->openAnswers.push_back(bare);
+  form->OpenActionExecute();
+  EXPECT_EQ(dialogs->log.last(), InputLog(ProgramFile(QStringLiteral("owl.chart"))));
+  EXPECT_EQ(form->FFilename, ProgramFile(QStringLiteral("owl.chart")));
+}
+
+TEST_F(DocumentsTest, PictureWhoseChartExistsStartsAFreshChart) {
+  const QString chart = ProgramFile(QStringLiteral("owl.chart"));
+  OpenPictureAsChart(chart);
+  form->View().Select(0, 10, 200, 50);
+  form->FFirstRowY = 50;
+  form->View().SetZoom(200);
+  form->SaveChartState();
+  const QByteArray saved = ReadAll(chart);
+
+  OpenPictureAsChart(chart);
+  EXPECT_EQ(form->FFirstRowY, -1);
+  EXPECT_EQ(Band(), (iv::TIVBox{0, 166, 299, 33}));
+  EXPECT_DOUBLE_EQ(form->View().ZoomX(), 100.0);
+  EXPECT_EQ(ReadAll(chart), saved);  // the open wrote the chart once more, unchanged
+}
+
+TEST_F(DocumentsTest, OpenChartReadsItWithoutAskingInAnyLetterCase) {
+  form->LoadPicture(WritePicture(QStringLiteral("owl.png"), ChartImage(300, 200)));
+  form->FFirstRowY = 120;
+  for (const QString& name : {QStringLiteral("owl.chart"), QStringLiteral("OWL.CHART")}) {
+    const QString chart = ProgramFile(name);
+    form->FFilename = chart;
+    form->SaveChartState();
+  }
+  for (const QString& name : {QStringLiteral("owl.chart"), QStringLiteral("OWL.CHART")}) {
+    const QString chart = ProgramFile(name);
+    CreateForm();
+    dialogs->openAnswers.push_back(chart);
+    form->OpenActionExecute();
+    EXPECT_EQ(dialogs->log, QStringList{QStringLiteral("open")}) << qPrintable(name);
+    EXPECT_EQ(form->FFilename, chart);
+    EXPECT_EQ(form->FFirstRowY, 120) << qPrintable(name);
+    EXPECT_EQ(form->View().IVBitmap()->Width(), 300) << qPrintable(name);
+    EXPECT_EQ(Title(), name + QStringLiteral(" : Квенливар, 1.3"));
+  }
+}
+
+TEST_F(DocumentsTest, OpenOfAMissingPictureStillSwitchesTheChart) {
+  form->LoadPicture(WritePicture(QStringLiteral("owl.png"), ChartImage(300, 200)));
+  const QString missing = ProgramFile(QStringLiteral("gone.png"));
+  dialogs->openAnswers.push_back(missing);
+  form->OpenActionExecute();
+  EXPECT_EQ(form->FFilename, ProgramFile(QStringLiteral("gone.chart")));
+  EXPECT_EQ(form->FLastPictureFilename, missing);
+  EXPECT_EQ(form->View().IVBitmap()->Width(), 300);
+  EXPECT_EQ(Title(), QStringLiteral("gone.chart : Квенливар, 1.3"));
+}
+
+TEST_F(DocumentsTest, PasteWithoutAPictureOnlyBeeps) {
+  QGuiApplication::clipboard()->setText(QStringLiteral("text only"));
+  form->ActionPasteExecute();
+  EXPECT_EQ(dialogs->log, QStringList{QStringLiteral("beep")});
+  EXPECT_FALSE(QFile::exists(DefaultChart()));
+}
+
+TEST_F(DocumentsTest, RefusedPasteChangesNothing) {
+  QGuiApplication::clipboard()->setImage(ChartImage(60, 50));
+  dialogs->confirmAnswers.push_back(false);
+  form->ActionPasteExecute();
+  EXPECT_EQ(dialogs->log,
+            QStringList{QStringLiteral("confirm:Текущая схема будет потеряна. Продолжить?")});
+  EXPECT_FALSE(QFile::exists(DefaultChart()));
+  EXPECT_TRUE(form->View().IsEmpty());
+}
+
+TEST_F(DocumentsTest, ConfirmedPasteStartsAChartInTheDefaultFile) {
+  const QString chart = ProgramFile(QStringLiteral("owl.chart"));
+  OpenPictureAsChart(chart);
+  form->FFirstRowY = 100;
+  struct Case {
+    QImage::Format format;
+    iv::TIVPixelFormat expected;
+  };
+  const Case cases[] = {
+      {QImage::Format_Mono, iv::TIVPixelFormat::iv1g},
+      {QImage::Format_MonoLSB, iv::TIVPixelFormat::iv1g},
+      {QImage::Format_ARGB32, iv::TIVPixelFormat::iv32RGB},
+      {QImage::Format_RGB32, iv::TIVPixelFormat::iv24RGB},
+      {QImage::Format_RGB888, iv::TIVPixelFormat::iv24RGB},
+  };
+  for (const Case& c : cases) {
+    QGuiApplication::clipboard()->setImage(ChartImage(320, 900).convertToFormat(c.format));
+    form->ActionPasteExecute();
+    const iv::TImageView& view = form->View();
+    EXPECT_EQ(view.IVBitmap()->PixelFormat(), c.expected) << c.format;
+    EXPECT_EQ(view.IVBitmap()->Width(), 320);
+    EXPECT_EQ(view.IVBitmap()->Height(), 900);
+    EXPECT_EQ(Band(), (iv::TIVBox{0, 866, 319, 33}));
+    EXPECT_EQ(form->FFirstRowY, -1);
+    EXPECT_FALSE(form->TitleBar1->Items(app::TMainForm::kRowItem).Visible());
+    EXPECT_LT(view.ZoomY(), 100.0);  // fitted to the height
+    EXPECT_LE(view.ZoomedHeight(), view.ClientHeight());
+    EXPECT_EQ(form->FLastPictureFilename, QStringLiteral("clipboard"));
+    EXPECT_EQ(form->FFilename, DefaultChart());
+    EXPECT_TRUE(Title().startsWith(QStringLiteral("default.chart : ")));
+  }
+  // The chart that was left had its own file and was written there.
+  EXPECT_TRUE(QFile::exists(chart));
+  EXPECT_TRUE(ReadAll(chart).startsWith("QUENLIVARSTATE"));
+}
+
+TEST_F(DocumentsTest, SaveAsProposesTheChartOrThePictureName) {
+  const struct {
+    QString chart;  // empty: the default chart
+    QString picture;
+    QString proposal;
+  } cases[] = {
+      {QString(), QStringLiteral("clipboard"), QStringLiteral("clipboard.chart")},
+      {QString(), QString(), QStringLiteral(".chart")},
+      {QString(), QStringLiteral("/charts/owl.png"), QStringLiteral("/charts/owl.chart")},
+      {QStringLiteral("/charts/owl.chart"), QStringLiteral("/pics/x.png"),
+       QStringLiteral("/charts/owl.chart")},
+  };
+  for (const auto& c : cases) {
+    CreateForm();
+    if (!c.chart.isEmpty()) form->FFilename = c.chart;
+    form->FLastPictureFilename = c.picture;
+    const QString before = form->FFilename;
+    form->ActionSaveAsExecute();  // cancelled
+    EXPECT_EQ(dialogs->saveProposals, QStringList{c.proposal});
+    EXPECT_EQ(form->FFilename, before);
+    EXPECT_FALSE(QFile::exists(DefaultChart()));
+  }
+}
+
+TEST_F(DocumentsTest, SaveAsWritesTheNewFileAndLeavesTheOldOne) {
+  const QString owl = ProgramFile(QStringLiteral("owl.chart"));
+  OpenPictureAsChart(owl);
+  form->SaveChartState();
+  const QByteArray before = ReadAll(owl);
+  form->FFirstRowY = 150;
+  const QString copy = ProgramFile(QStringLiteral("copy.chart"));
+  const QString bare = ProgramFile(QStringLiteral("copy"));
+  for (const QString& target : {copy, bare}) {
+    dialogs->saveAnswers.push_back(target);
+    form->ActionSaveAsExecute();
+    EXPECT_EQ(form->FFilename, target);
+    EXPECT_EQ(Title(), QFileInfo(target).fileName() + QStringLiteral(" : Квенливар, 1.3"));
+    EXPECT_TRUE(ReadAll(target).startsWith("QUENLIVARSTATE"));
+  }
+  EXPECT_EQ(ReadAll(owl), before);
+  EXPECT_TRUE(IniText().contains(QStringLiteral("chart=") + bare)) << qPrintable(IniText());
+}
+
+TEST_F(DocumentsTest, FailedSaveAsKeepsThePreviousChart) {
+  const QString owl = ProgramFile(QStringLiteral("owl.chart"));
+  OpenPictureAsChart(owl);
+  dialogs->saveAnswers.push_back(ProgramFile(QStringLiteral("missing/copy.chart")));
+  EXPECT_THROW(form->ActionSaveAsExecute(), vok::EFCreateError);
+  EXPECT_EQ(form->FFilename, owl);
+  EXPECT_EQ(Title(), QStringLiteral("owl.chart : Квенливар, 1.3"));
+  form->SaveChartState();
+  EXPECT_TRUE(QFile::exists(owl));
+}
+
+TEST_F(DocumentsTest, FailedWriteBeforeOpenLeavesEverythingAsItWas) {
+  form->FFilename = ProgramFile(QStringLiteral("missing/owl.chart"));
+  dialogs->openAnswers.push_back(WritePicture(QStringLiteral("owl.png"), ChartImage(300, 200)));
+  EXPECT_THROW(form->OpenActionExecute(), vok::EFCreateError);
+  EXPECT_EQ(form->FFilename, ProgramFile(QStringLiteral("missing/owl.chart")));
+  EXPECT_TRUE(form->View().IsEmpty());
+  EXPECT_EQ(dialogs->log, QStringList{QStringLiteral("open")});
+}
+
+TEST_F(DocumentsTest, UnreadableChartChosenInOpenSurvivesTheNextWrite) {
+  form->LoadPicture(WritePicture(QStringLiteral("owl.png"), ChartImage(300, 200)));
+  form->FFilename = ProgramFile(QStringLiteral("good.chart"));
+  form->SaveChartState();
+  const QByteArray good = ReadAll(form->FFilename);
+  const struct {
+    const char* name;
+    QByteArray content;
+    bool raises;
+  } cases[] = {
+      {"notes.chart", "not a chart", false},
+      {"damaged.chart", good.left(good.size() - 300), true},
+  };
+  for (const auto& c : cases) {
+    CreateForm();
+    const QString chart = ProgramFile(QString::fromLatin1(c.name));
+    QFile file(chart);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(c.content);
+    file.close();
+    dialogs->openAnswers.push_back(chart);
+    bool raised = false;
+    try {
+      form->OpenActionExecute();
+    } catch (const std::exception&) {
+      raised = true;
+    }
+    EXPECT_EQ(raised, c.raises) << c.name;
+    EXPECT_EQ(form->FFilename, chart);
+    EXPECT_EQ(Title(), QString::fromLatin1(c.name) + QStringLiteral(" : Квенливар, 1.3"));
+    form->SaveChartState();
+    EXPECT_EQ(ReadAll(chart + QStringLiteral(".bak")), c.content) << c.name;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+// The open dialog's filter list and its picture preview.
+#include "imageview/io/imageio.h"
+#include "imageview/widget/opendialog.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QTimer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(OpenDialog, FilterListOrder) {
+  const QStringList filters = iv::OpenDialogFilters(QStringLiteral("Схемы (*.chart)|*.chart"));
+  const QStringList formats = iv::TImageIO::FormatFilters();
+  ASSERT_FALSE(formats.isEmpty());
+  ASSERT_EQ(filters.size(), formats.size() + 3);
+
+  QStringList everything;
+  for (const QString& extension : iv::TImageIO::ReadableExtensions())
+    everything << QStringLiteral("*.") + extension;
+  everything << QStringLiteral("*.chart");
+  EXPECT_TRUE(filters[0].endsWith(QStringLiteral("(%1)").arg(everything.join(QLatin1Char(' ')))))
+      << qPrintable(filters[0]);
+  EXPECT_TRUE(filters[1].endsWith(QStringLiteral("(*)"))) << qPrintable(filters[1]);
+  EXPECT_EQ(filters.mid(2, formats.size()), formats);
+  EXPECT_EQ(filters.last(), QStringLiteral("Схемы (*.chart)"));
+}
+
+TEST(OpenDialog, ExtraFilterWithoutPatternsInItsDescription) {
+  const QStringList filters = iv::OpenDialogFilters(QStringLiteral("Charts|*.chart;*.CHART"));
+  EXPECT_EQ(filters.last(), QStringLiteral("Charts (*.chart *.CHART)"));
+  EXPECT_TRUE(filters[0].endsWith(QStringLiteral("*.chart *.CHART)")));
+}
+
+// One application for the whole program, created on first use.
+void EnsureApplication() {
+  if (QApplication::instance()) return;
+  static int argc = 1;
+  static char name[] = "test";
+  static char* argv[] = {name, nullptr};
+  new QApplication(argc, argv);
+}
+
+TEST(OpenDialog, ShowsThePreviewAndReturnsTheChosenFile) {
+  EnsureApplication();
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("owl.png"));
+  QImage picture(800, 400, QImage::Format_RGB32);
+  picture.fill(Qt::darkCyan);
+  ASSERT_TRUE(picture.save(path));
+
+  QSize previewSize;
+  QString selectedFilter;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    selectedFilter = dialog->selectedNameFilter();
+    dialog->setDirectory(dir.path());
+    dialog->selectFile(path);
+    auto* preview = dialog->findChild<QLabel*>(QStringLiteral("preview"));
+    ASSERT_NE(preview, nullptr);
+    emit dialog->currentChanged(path);
+    previewSize = preview->pixmap().size();
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  const QString chosen = iv::ExecuteOpenDialog(nullptr, QStringLiteral("Схемы (*.chart)|*.chart"));
+  EXPECT_EQ(chosen, path);
+  EXPECT_EQ(previewSize, QSize(200, 100));
+  EXPECT_EQ(selectedFilter, iv::OpenDialogFilters(QStringLiteral("Схемы (*.chart)|*.chart"))[0]);
+}
+
+TEST(OpenDialog, PreviewFitsTheBoxWithoutEnlarging) {
+  EnsureApplication();
+  QTemporaryDir dir;
+  const struct {
+    QSize picture;
+    QSize preview;  // empty: no preview
+    const char* file;
+  } cases[] = {
+      {QSize(800, 400), QSize(200, 100), "wide.png"},
+      {QSize(300, 1200), QSize(50, 200), "tall.jpg"},
+      {QSize(50, 20), QSize(50, 20), "small.png"},
+      {QSize(), QSize(), "owl.chart"},
+      {QSize(), QSize(), "missing.png"},
+  };
+  QFile chart(dir.filePath(QStringLiteral("owl.chart")));
+  ASSERT_TRUE(chart.open(QIODevice::WriteOnly));
+  chart.write(QByteArray("QUENLIVARSTATE") + QByteArray(600, '\0'));
+  chart.close();
+  for (const auto& c : cases) {
+    const QString path = dir.filePath(QString::fromLatin1(c.file));
+    if (c.picture.isValid()) {
+      QImage picture(c.picture, QImage::Format_RGB32);
+      picture.fill(Qt::darkCyan);
+      ASSERT_TRUE(picture.save(path)) << c.file;
+    }
+    const QImage preview = iv::OpenDialogPreview(path, QSize(200, 200));
+    EXPECT_EQ(preview.isNull(), !c.preview.isValid()) << c.file;
+    if (c.preview.isValid()) {
+      EXPECT_EQ(preview.size(), c.preview) << c.file;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,310 @@
+// The row keys, the key preview with keys by physical key, the shortcuts and
+// the step commands.
+#include "app_test_support.h"
+
+#include "app/shortcuts.h"
+#include "imageview/widget/imageviewwidget.h"
+#include "platform/physicalkey.h"
+#include "skin/titlebar.h"
+#include "support/errors.h"
+#include "support/vok_ini.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+using apptest::MainFormTest;
+namespace vk = platform::vk;
+
+constexpr Qt::KeyboardModifiers kNone = Qt::NoModifier;
+constexpr Qt::KeyboardModifiers kShift = Qt::ShiftModifier;
+constexpr Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
+constexpr Qt::KeyboardModifiers kAlt = Qt::AltModifier;
+constexpr Qt::KeyboardModifiers kKeypad = Qt::KeypadModifier;
+
+class KeysTest : public MainFormTest {
+ protected:
+  void SetUp() override {
+    MainFormTest::SetUp();
+    SetPicture(500, 400);
+    form->ResetSelection();
+  }
+  iv::TImageView& View() { return form->View(); }
+  void SetBand(int top, int h) { View().Select(0, top, 499, top + h); }
+  int BandTop() { return View().SelectedRect().y; }
+  skin::TTitleBarItem& RowItem() { return form->TitleBar1->Items(app::TMainForm::kRowItem); }
+  // Sends a key event to `receiver` and tells whether it was taken.
+  bool Send(QWidget* receiver, QEvent::Type type, int qtKey, Qt::KeyboardModifiers modifiers,
+            quint32 scanCode = 0, bool autoRepeat = false) {
+    QKeyEvent event(type, qtKey, modifiers, scanCode, 0, 0, QString(), autoRepeat);
+    event.setAccepted(false);
+    QCoreApplication::sendEvent(receiver, &event);
+    return event.isAccepted();
+  }
+};
+
+struct KeyCase {
+  const char* name;
+  int top, h;
+  int32_t firstRow;
+  uint16_t key;
+  Qt::KeyboardModifiers modifiers;
+  int expectedTop, expectedH;
+  bool handled;
+};
+
+// Picture 500 x 400; the default band is rows 366..398.
+const KeyCase kKeyCases[] = {
+    {"Down at the bottom", 366, 33, -1, vk::kDown, kNone, 366, 33, true},
+    {"Ctrl+Down at the bottom", 366, 33, -1, vk::kDown, kCtrl, 366, 33, true},
+    {"Up one row", 366, 33, -1, vk::kUp, kNone, 333, 33, true},
+    {"Down after one row up", 333, 33, -1, vk::kDown, kNone, 333, 33, true},
+    {"Ctrl+Down after one row up", 333, 33, -1, vk::kDown, kCtrl, 334, 33, true},
+    {"Down one row", 100, 33, -1, vk::kDown, kNone, 133, 33, true},
+    {"Up to the top", 33, 33, -1, vk::kUp, kNone, 0, 33, true},
+    {"Up short of a row", 1, 33, -1, vk::kUp, kNone, 1, 33, true},
+    {"Shift+Up", 100, 3, -1, vk::kUp, kShift, 100, 2, true},
+    {"Shift+Up at 2 pixels", 100, 2, -1, vk::kUp, kShift, 100, 2, true},
+    {"Shift+Down", 300, 33, -1, vk::kDown, kShift, 300, 34, true},
+    {"Shift+Down at the last row", 366, 33, -1, vk::kDown, kShift, 366, 33, true},
+    {"Ctrl+Up", 5, 33, -1, vk::kUp, kCtrl, 4, 33, true},
+    {"Ctrl+Up at the top", 0, 33, -1, vk::kUp, kCtrl, 0, 33, true},
+    {"Home without first row", 200, 33, -1, vk::kHome, kNone, 0, 33, true},
+    {"End without first row", 0, 33, -1, vk::kEnd, kNone, 366, 33, true},
+    {"Home with first row", 100, 33, 100, vk::kHome, kNone, 1, 33, true},
+    {"End with first row", 1, 33, 100, vk::kEnd, kNone, 100, 33, true},
+    {"digit 3", 100, 33, 100, '3', kNone, 34, 33, true},
+    {"keypad 3", 100, 33, 100, vk::kNumpad0 + 3, kNone, 34, 33, true},
+    {"digit 0 above the picture", 100, 33, 100, '0', kNone, 100, 33, true},
+    {"keypad 0", 366, 33, 366, vk::kNumpad0, kNone, 69, 33, true},
+    {"digit without first row", 100, 33, -1, '3', kNone, 100, 33, true},
+    {"Alt+Up", 100, 33, -1, vk::kUp, kAlt, 100, 33, false},
+    {"Shift+Ctrl+Up", 100, 33, -1, vk::kUp, kShift | kCtrl, 100, 33, false},
+    {"Shift+digit", 100, 33, 100, '3', kShift, 100, 33, false},
+    {"a letter", 100, 33, 100, 'A', kNone, 100, 33, false},
+};
+
+TEST_F(KeysTest, KeyTableMovesTheBandAndCountsRefusedMovesAsHandled) {
+  for (const KeyCase& c : kKeyCases) {
+    SetBand(c.top, c.h);
+    form->FFirstRowY = c.firstRow;
+    QFile::remove(vok::IniFileName());
+    RowItem().SetCaption(QStringLiteral("unchanged"));
+    uint16_t key = c.key;
+    form->FormKeyUp(key, c.modifiers);
+    EXPECT_EQ(BandTop(), c.expectedTop) << c.name;
+    EXPECT_EQ(View().SelectedRect().height, c.expectedH) << c.name;
+    EXPECT_EQ(key == 0, c.handled) << c.name;
+    // A key of the table refreshes the row caption and writes the settings.
+    EXPECT_EQ(RowItem().Caption() != QStringLiteral("unchanged"), c.handled) << c.name;
+    EXPECT_EQ(QFile::exists(vok::IniFileName()), c.handled) << c.name;
+    EXPECT_EQ(View().PaintLockCount(), 0) << c.name;
+  }
+}
+
+TEST_F(KeysTest, HomeAndEndWithoutFirstRowScrollToTheBand) {
+  SetPicture(500, 1000, 734, 300);
+  View().SetZoom(200.0);
+  SetBand(500, 33);
+  View().SetViewY(600);
+  uint16_t key = vk::kHome;
+  form->FormKeyUp(key, kNone);
+  EXPECT_EQ(View().ViewY(), 0);
+
+  key = vk::kEnd;
+  form->FormKeyUp(key, kNone);
+  EXPECT_EQ(BandTop(), 1000 - 33 - 1);
+  EXPECT_EQ(View().ViewY(), std::min(2 * (1000 - 33 - 1), View().MaxViewY()));
+  EXPECT_GT(View().ViewY(), 0);
+}
+
+TEST_F(KeysTest, SettingsFileHoldsTheBandAfterAKey) {
+  uint16_t key = vk::kUp;
+  form->FormKeyUp(key, kNone);
+  const QString none;
+  const QString selection = QStringLiteral("selection");
+  EXPECT_EQ(vok::IniReadInteger(none, selection, QStringLiteral("x1"), -5), 0);
+  EXPECT_EQ(vok::IniReadInteger(none, selection, QStringLiteral("y1"), -5), 333);
+  EXPECT_EQ(vok::IniReadInteger(none, selection, QStringLiteral("x2"), -5), 498);
+  EXPECT_EQ(vok::IniReadInteger(none, selection, QStringLiteral("y2"), -5), 365);
+  EXPECT_EQ(vok::IniReadInteger(none, selection, QStringLiteral("fy"), -5), -1);
+  const QString text = IniText();
+  EXPECT_TRUE(text.contains(QStringLiteral("panel=Yes")));
+  EXPECT_TRUE(text.contains(QStringLiteral("chart=") + form->FFilename));
+}
+
+TEST_F(KeysTest, FailedSettingsWriteUnlocksPaintingAndIsReported) {
+  ASSERT_TRUE(QDir().mkpath(vok::IniFileName()));  // a folder where the file should be
+  uint16_t key = vk::kUp;
+  EXPECT_THROW(form->FormKeyUp(key, kNone), vok::Exception);
+  EXPECT_EQ(View().PaintLockCount(), 0);
+  EXPECT_EQ(BandTop(), 333) << "the band stays where the key moved it";
+
+  EXPECT_TRUE(Send(form.get(), QEvent::KeyRelease, Qt::Key_Up, kNone));
+  EXPECT_EQ(BandTop(), 300);
+  EXPECT_EQ(dialogs->errors.size(), 1);
+  EXPECT_EQ(View().PaintLockCount(), 0);
+}
+
+struct ZoomKeyCase {
+  double start;
+  uint16_t key;
+  Qt::KeyboardModifiers modifiers;
+  double expected;
+  const char* caption;
+};
+
+TEST_F(KeysTest, KeypadZoomKeys) {
+  const ZoomKeyCase cases[] = {
+      {100.0, vk::kAdd, kNone, 125.0, "125.0%"},
+      {100.0, vk::kSubtract, kNone, 75.0, "75.0%"},
+      {100.0, vk::kAdd, kShift, 105.0, "105.0%"},
+      {100.0, vk::kSubtract, kShift, 95.0, "95.0%"},
+      {5.0, vk::kSubtract, kShift, 5.0, "5.0%"},
+      {3.0, vk::kSubtract, kShift, 3.0, "3.0%"},
+      {1000.0, vk::kAdd, kShift, 1005.0, "1005.0%"},
+  };
+  SetPicture(500, 400, 200, 100);  // the whole picture fits at 25 %
+  form->ResetSelection();
+  const QString point = QLocale::system().decimalPoint();
+  for (const ZoomKeyCase& c : cases) {
+    View().SetZoom(c.start);
+    uint16_t key = c.key;
+    form->FormKeyUp(key, c.modifiers);
+    EXPECT_EQ(key, 0);
+    EXPECT_DOUBLE_EQ(View().ZoomX(), c.expected) << c.start;
+    EXPECT_EQ(form->TitleBar1->Items(app::TMainForm::kZoomItem).Caption(),
+              QString::fromLatin1(c.caption).replace(QLatin1Char('.'), point));
+  }
+}
+
+TEST_F(KeysTest, KeypadPlusBringsTheBandIntoSight) {
+  SetPicture(500, 1000, 734, 300);
+  SetBand(900, 33);
+  ASSERT_EQ(View().ViewY(), 0);
+  uint16_t key = vk::kAdd;
+  form->FormKeyUp(key, kNone);
+  const double k = 100.0 / View().ZoomY();
+  EXPECT_GE(900, View().ViewY() * k);
+  EXPECT_LE(933, (View().ViewY() + View().Height()) * k);
+}
+
+TEST_F(KeysTest, KeysGoByPhysicalKeyWhateverTheLayout) {
+  form->FFirstRowY = 100;
+  SetBand(100, 33);
+  // The digit 3 key of a Russian layout, and the keypad's 3.
+  EXPECT_TRUE(Send(form.get(), QEvent::KeyRelease, int(u'Щ'), kNone, 12));
+  EXPECT_EQ(BandTop(), 34);
+  SetBand(100, 33);
+  EXPECT_TRUE(Send(form.get(), QEvent::KeyRelease, Qt::Key_3, kKeypad));
+  EXPECT_EQ(BandTop(), 34);
+  // The S key types "Ы" in a Russian layout.
+  EXPECT_TRUE(Send(form.get(), QEvent::KeyPress, int(u'Ы'), kNone, 39));
+  EXPECT_FALSE(form->ActionSound->isChecked());
+  // A held key repeats its press: the switch does not flicker.
+  EXPECT_TRUE(Send(form.get(), QEvent::KeyPress, Qt::Key_S, kNone, 39, true));
+  EXPECT_FALSE(form->ActionSound->isChecked());
+}
+
+TEST_F(KeysTest, ShiftOneMarksTheFirstRowWithoutJumpingToRowOne) {
+  SetBand(200, 33);
+  form->FFirstRowY = 300;
+  EXPECT_TRUE(Send(form.get(), QEvent::KeyPress, Qt::Key_Exclam, kShift, 10));
+  EXPECT_EQ(form->FFirstRowY, 200);
+  EXPECT_FALSE(Send(form.get(), QEvent::KeyRelease, Qt::Key_Exclam, kShift, 10));
+  EXPECT_FALSE(Send(form.get(), QEvent::KeyRelease, Qt::Key_Shift, kShift, 50));
+  EXPECT_EQ(BandTop(), 200);
+  EXPECT_EQ(RowItem().Caption(), QStringLiteral("Ряд: 1"));
+}
+
+TEST_F(KeysTest, ShortcutsActOnThePressAndTheRowKeyOnTheRelease) {
+  SetBand(100, 33);
+  // Ctrl released before Home: Ctrl+Home resets the band, then Home acts too.
+  EXPECT_TRUE(Send(form.get(), QEvent::KeyPress, Qt::Key_Home, kCtrl));
+  EXPECT_EQ(BandTop(), 366);
+  EXPECT_TRUE(Send(form.get(), QEvent::KeyRelease, Qt::Key_Home, kNone));
+  EXPECT_EQ(BandTop(), 0);
+
+  form->ShadowAction->setEnabled(false);
+  EXPECT_FALSE(Send(form.get(), QEvent::KeyPress, Qt::Key_H, kNone));
+  EXPECT_TRUE(form->ShadowAction->isChecked()) << "a disabled action does not run";
+}
+
+struct ShortcutCase {
+  uint16_t key;
+  Qt::KeyboardModifiers modifiers;
+  QAction* app::TMainForm::*action;  // null: no shortcut
+};
+
+TEST_F(KeysTest, ShortcutTableMatchesExactModifiers) {
+  using app::TMainForm;
+  const ShortcutCase cases[] = {
+      {vk::kF1 + 1, kNone, &TMainForm::OpenAction},
+      {'O', kNone, &TMainForm::OpenAction},
+      {'I', kNone, &TMainForm::InfoAction},
+      {'0', kCtrl, &TMainForm::Zoom100Action},
+      {'K', kCtrl, &TMainForm::AutoFitAction},
+      {'K', kNone, &TMainForm::AutoFitAction},
+      {'W', kCtrl, &TMainForm::CloseAction},
+      {'M', kNone, &TMainForm::MaxSelectWidthAction},
+      {'H', kNone, &TMainForm::ShadowAction},
+      {vk::kHome, kCtrl, &TMainForm::ResetSelAction},
+      {'S', kNone, &TMainForm::ActionSound},
+      {'1', kShift, &TMainForm::ActionMarkAsFirstRow},
+      {'S', kCtrl, &TMainForm::ActionSaveAs},
+      {'1', kNone, nullptr},
+      {'0', kNone, nullptr},
+      {'S', kShift, nullptr},
+      {'S', kCtrl | kAlt, nullptr},
+      {'W', kNone, nullptr},
+      {vk::kHome, kNone, nullptr},
+      {vk::kNumpad0, kCtrl, nullptr},
+  };
+  // The number pad's Home (NumLock off) counts as Home.
+  for (const Qt::KeyboardModifiers pad : {kNone, kKeypad}) {
+    for (const ShortcutCase& c : cases) {
+      QAction* expected = c.action ? (*form).*(c.action) : nullptr;
+      EXPECT_EQ(app::ShortcutAction(*form, c.key, c.modifiers | pad), expected)
+          << c.key << " " << (c.modifiers | pad).toInt();
+    }
+  }
+}
+
+TEST_F(KeysTest, PreviewTakesKeysOfTheWindowsControlsWhileActive) {
+  form->show();
+  QApplication::setActiveWindow(form.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  form->ResetSelection();
+  EXPECT_TRUE(Send(form->ImageView1, QEvent::KeyRelease, Qt::Key_Up, kNone));
+  EXPECT_EQ(BandTop(), 333);
+  EXPECT_TRUE(Send(form->ImageView1, QEvent::KeyPress, Qt::Key_H, kNone, 43));
+  EXPECT_FALSE(form->ShadowAction->isChecked());
+}
+
+TEST_F(KeysTest, DownButtonMovesTheBandOnceTheEventsAreProcessed) {
+  SetBand(100, 33);
+  form->ButtonDown->click();
+  EXPECT_EQ(BandTop(), 100) << "the keystroke is queued";
+  QCoreApplication::processEvents();
+  EXPECT_EQ(BandTop(), 133);
+  form->ButtonUp->click();
+  form->ButtonUp->click();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(BandTop(), 67);
+}
+
+TEST_F(KeysTest, ResizeKeepsTheBandInSight) {
+  SetPicture(500, 1000, 734, 300);
+  SetBand(900, 33);
+  form->FormResize();
+  EXPECT_GT(View().ViewY(), 0);
+}
+
+}  // namespace

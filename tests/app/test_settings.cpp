@@ -1,0 +1,63 @@
+// The main window's entries in the settings file.
+#include "app_test_support.h"
+
+#include "support/vok_ini.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+using apptest::MainFormTest;
+
+class SettingsTest : public MainFormTest {
+ protected:
+  // The key=value lines of one section, in the file's order.
+  QStringList Section(const QString& name) const {
+    QStringList lines;
+    bool inside = false;
+    for (const QString& raw : IniText().split(QRegularExpression(QStringLiteral("\r?\n")))) {
+      const QString line = raw.trimmed();
+      if (line.startsWith(QLatin1Char('['))) inside = line == QLatin1Char('[') + name + QLatin1Char(']');
+      else if (inside && !line.isEmpty()) lines << line;
+    }
+    return lines;
+  }
+};
+
+TEST_F(SettingsTest, WritesTheBandFirstRowAndFilesInOrder) {
+  SetPicture(500, 400);
+  form->View().Select(0, 366, 499, 399);
+  form->FFirstRowY = 120;
+  form->FLastPictureFilename = QStringLiteral("/charts/") + QString(80, QLatin1Char('p')) +
+                               QStringLiteral(".png");
+  form->FFilename = ProgramFile(QStringLiteral("my.chart"));
+  form->SaveSettings();
+  EXPECT_EQ(Section(QStringLiteral("selection")),
+            (QStringList{QStringLiteral("x1=0"), QStringLiteral("y1=366"), QStringLiteral("x2=498"),
+                         QStringLiteral("y2=398"), QStringLiteral("fy=120"),
+                         QStringLiteral("file=") + form->FLastPictureFilename,
+                         QStringLiteral("chart=") + form->FFilename}));
+  EXPECT_TRUE(vok::IniReadBool(QString(), QStringLiteral("common"), QStringLiteral("panel"), false));
+}
+
+TEST_F(SettingsTest, NothingSelectedAndNoFirstRow) {
+  form->View().ResetState();
+  form->TitleBar1Items5Click();  // hides the panel
+  form->SaveSettings();
+  const QStringList selection = Section(QStringLiteral("selection"));
+  ASSERT_GE(selection.size(), 5);
+  EXPECT_EQ(selection.mid(0, 5),
+            (QStringList{QStringLiteral("x1=2147483647"), QStringLiteral("y1=2147483647"),
+                         QStringLiteral("x2=0"), QStringLiteral("y2=0"), QStringLiteral("fy=-1")}));
+  EXPECT_TRUE(Section(QStringLiteral("common")).contains(QStringLiteral("panel=No")));
+}
+
+TEST_F(SettingsTest, PanelSwitchReachesTheFileOnlyWithTheNextWrite) {
+  form->SaveSettings();
+  form->TitleBar1Items5Click();
+  EXPECT_TRUE(Section(QStringLiteral("common")).contains(QStringLiteral("panel=Yes")));
+  form->SaveSettings();
+  EXPECT_TRUE(Section(QStringLiteral("common")).contains(QStringLiteral("panel=No")));
+}
+
+}  // namespace

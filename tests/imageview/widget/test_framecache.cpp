@@ -1,0 +1,113 @@
+#include "imageview/widget/framecache.h"
+
+#include "widget_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace iv {
+namespace {
+
+using widgettest::MaxChannelDifference;
+using widgettest::NoisePicture;
+using widgettest::SmoothPicture;
+
+QImage Pixels(const FrameRows& frame) {
+  QImage image(frame.Rect().size(), QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < image.height(); ++y)
+    frame.Read(y, 0, image.width(), reinterpret_cast<uint32_t*>(image.scanLine(y)));
+  return image;
+}
+
+QImage Fresh(const QImage& picture, const FrameRequest& request) {
+  PictureLevels levels;
+  levels.SetPicture(picture, true);
+  FrameCache cache;
+  return Pixels(cache.Render(levels, request));
+}
+
+TEST(FrameCache, ScrolledFramesEqualFullRedraws) {
+  const QImage picture = NoisePicture(300, 220, 11, QImage::Format_BGR888);
+  struct Case {
+    double scale;
+    ResampleKernel kernel;
+  };
+  const Case cases[] = {{0.37, ResampleKernel::Lanczos3}, {0.74, ResampleKernel::Lanczos3},
+                        {1.0, ResampleKernel::Lanczos3},  {2.5, ResampleKernel::Lanczos3},
+                        {0.6, ResampleKernel::Linear},    {1.8, ResampleKernel::Nearest}};
+  // Vertical and horizontal steps, a diagonal, a step back, and a jump that
+  // leaves nothing in common.
+  const QPoint steps[] = {{0, 12}, {0, -7}, {5, 3}, {-40, 0}, {0, 33}, {120, 150}};
+  for (const Case& c : cases) {
+    PictureLevels levels;
+    levels.SetPicture(picture, true);
+    FrameCache cache;
+    FrameRequest request{1, c.scale, c.scale, c.kernel, QRect(10, 20, 90, 70)};
+    cache.Render(levels, request);
+    for (const QPoint& step : steps) {
+      request.rect.translate(step);
+      const QImage scrolled = Pixels(cache.Render(levels, request));
+      EXPECT_EQ(scrolled, Fresh(picture, request))
+          << "scale " << c.scale << " after step " << step.x() << "," << step.y();
+    }
+  }
+}
+
+TEST(FrameCache, AnotherPictureIsDrawnAfresh) {
+  const QImage first = NoisePicture(120, 90, 1, QImage::Format_RGB32);
+  const QImage second = NoisePicture(120, 90, 2, QImage::Format_RGB32);
+  PictureLevels levels;
+  levels.SetPicture(first, true);
+  FrameCache cache;
+  FrameRequest request{1, 2.0, 2.0, ResampleKernel::Lanczos3, QRect(0, 0, 100, 80)};
+  cache.Render(levels, request);
+  levels.SetPicture(second, true);
+  request.picture = 2;
+  request.rect.translate(0, 10);
+  EXPECT_EQ(Pixels(cache.Render(levels, request)), Fresh(second, request));
+}
+
+TEST(PictureLevels, LevelLeavesScaleBetweenHalfAndOne) {
+  PictureLevels levels;
+  levels.SetPicture(NoisePicture(600, 400, 1, QImage::Format_RGB32), true);
+  const std::pair<double, int> cases[] = {{4.0, 0},  {1.0, 0},  {0.5, 0},  {0.49, 1},
+                                          {0.25, 1}, {0.24, 2}, {0.01, 6}};
+  for (const auto& [scale, level] : cases) EXPECT_EQ(levels.LevelFor(scale), level) << scale;
+}
+
+TEST(PictureLevels, HalvingAveragesTwoByTwo) {
+  // 3 x 3 picture: the odd last row and column are averaged with themselves.
+  QImage picture(3, 3, QImage::Format_RGB32);
+  const int values[3][3] = {{0, 40, 200}, {80, 121, 100}, {10, 30, 50}};
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 3; ++x) picture.setPixel(x, y, qRgb(values[y][x], 0, 0));
+  PictureLevels levels;
+  levels.SetPicture(picture, true);
+  const PixelSource& half = levels.Level(1);
+  ASSERT_EQ(half.width, 2);
+  ASSERT_EQ(half.height, 2);
+  const int expected[2][2] = {{60, 150}, {20, 50}};  // (0+40+80+121+2)/4 = 60, ...
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 2; ++x) EXPECT_EQ(half.Row(y)[x * 4 + 2], expected[y][x]) << x << "," << y;
+}
+
+TEST(FrameCache, ReductionFromHalvingsStaysCloseToDirectLanczos) {
+  // A reduced copy must stand for the picture at the same place: a shift by
+  // half a pixel would show on the slow gradients.
+  const QImage picture = SmoothPicture(800, 600, QImage::Format_BGR888);
+  for (const double scale : {0.37, 0.2, 0.09}) {
+    const QRect rect(3, 5, int(800 * scale) - 6, int(600 * scale) - 10);
+    FrameRequest request{1, scale, scale, ResampleKernel::Lanczos3, rect};
+    const QImage viaLevels = Fresh(picture, request);
+    QImage direct(rect.size(), QImage::Format_ARGB32_Premultiplied);
+    PictureLevels levels;
+    levels.SetPicture(picture, true);
+    Resample(levels.Level(0), scale, scale, ResampleKernel::Lanczos3, rect, direct.bits(),
+             direct.bytesPerLine());
+    EXPECT_LE(MaxChannelDifference(viaLevels, direct), 6) << "scale " << scale;
+  }
+}
+
+}  // namespace
+}  // namespace iv

@@ -1,0 +1,275 @@
+#include "imageview/widget/imageviewwidget.h"
+
+#include "imageview/widget/bandinteraction.h"
+#include "imageview/widget/viewcomposer.h"
+#include "widget_test_support.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace iv {
+namespace {
+
+using widgettest::NoisePicture;
+
+constexpr TIVSelectionOptions kChartOptions = ivsoSizeable | ivsoMoveable | ivsoMarkOuter |
+                                              ivsoCanScroll | ivsoDisableOneClickDeselect |
+                                              ivsoDisableNewSelection;
+
+class ImageViewWidgetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    widgettest::EnsureApplication();
+    widget = NewWidget(QSize(320, 240));
+  }
+
+  static std::unique_ptr<TImageViewWidget> NewWidget(QSize size) {
+    auto w = std::make_unique<TImageViewWidget>();
+    w->resize(size);
+    w->View().SetSelectionOptions(kChartOptions);
+    w->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    return w;
+  }
+
+  static void Load(TImageViewWidget& w, const QImage& picture) {
+    w.View().IVBitmap()->CopyFromTBitmap(picture);
+    w.View().Update();
+  }
+
+  TImageView& View() { return widget->View(); }
+  QImage Shown() const { return Shown(*widget); }
+  static QImage Shown(TImageViewWidget& w) {
+    return w.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  }
+  QPoint PictureCorner() const {
+    return {widget->View().PictureOffsetX() - widget->View().ViewX(),
+            widget->View().PictureOffsetY() - widget->View().ViewY()};
+  }
+
+  void Wheel(int delta) {
+    const QPointF pos(50, 50);
+    QWheelEvent event(pos, widget->viewport()->mapToGlobal(pos), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget->viewport(), &event);
+  }
+
+  void Drag(QPoint from, QPoint to) {
+    QTest::mousePress(widget->viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(widget->viewport(), to);
+    QTest::mouseRelease(widget->viewport(), Qt::LeftButton, {}, to);
+  }
+
+  std::unique_ptr<TImageViewWidget> widget;
+};
+
+// The frame and grips lie within this distance outside the band.
+QRect FrameZone(const QRect& band) {
+  return band.adjusted(-kGripSize - 1, -kGripSize - 1, kGripSize + 1, kGripSize + 1);
+}
+
+TEST_F(ImageViewWidgetTest, BandShowsThePictureAndTheOutsideIsMarked) {
+  const QImage picture = NoisePicture(200, 150, 21, QImage::Format_RGB32);
+  Load(*widget, picture);
+  View().Select(20, 40, 180, 73);
+  const QImage shown = Shown();
+  const QPoint corner = PictureCorner();
+  const QRect band(corner + QPoint(20, 40), QSize(160, 33));
+  int marked = 0;
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      const QPoint at = corner + QPoint(x, y);
+      if (!band.contains(at) && FrameZone(band).contains(at)) continue;
+      const bool mark = !band.contains(at) && (x + y) % 2 == 0;
+      ASSERT_EQ(shown.pixel(at), mark ? kOuterMarkColor : picture.pixel(x, y)) << x << "," << y;
+      marked += mark;
+    }
+  }
+  EXPECT_GT(marked, 10000);
+}
+
+TEST_F(ImageViewWidgetTest, WithoutMarkingNothingIsGrey) {
+  const QImage picture = NoisePicture(200, 150, 22, QImage::Format_RGB32);
+  Load(*widget, picture);
+  View().Select(20, 40, 180, 73);
+  View().SetSelectionOptions(kChartOptions & ~ivsoMarkOuter);
+  const QImage shown = Shown();
+  const QPoint corner = PictureCorner();
+  const QRect zone = FrameZone(QRect(corner + QPoint(20, 40), QSize(160, 33)));
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      if (zone.contains(corner + QPoint(x, y)) && !QRect(20, 40, 160, 33).contains(x, y)) continue;
+      ASSERT_EQ(shown.pixel(corner + QPoint(x, y)), picture.pixel(x, y)) << x << "," << y;
+    }
+  }
+}
+
+TEST_F(ImageViewWidgetTest, DraggingTheLowerEdgeAtDoubleSize) {
+  Load(*widget, NoisePicture(200, 150, 23, QImage::Format_RGB32));
+  View().SetZoom(200);
+  for (const int n : {10, 24, -16}) {
+    View().Select(10, 20, 110, 40);
+    View().SetViewX(0);
+    View().SetViewY(0);
+    // The band covers client rows 40..79; its lower edge lies at 80.
+    const QPoint grip(100, 81);
+    Drag(grip, grip + QPoint(0, n));
+    EXPECT_EQ(View().SelectedRect(), (TIVBox{10, 20, 100, 20 + n / 2})) << "by " << n;
+  }
+}
+
+TEST_F(ImageViewWidgetTest, MovingTheBandFollowsThePointer) {
+  Load(*widget, NoisePicture(200, 150, 24, QImage::Format_RGB32));
+  View().Select(20, 40, 180, 73);
+  const QPoint inside = PictureCorner() + QPoint(100, 56);
+  Drag(inside, inside + QPoint(-7, 12));
+  EXPECT_EQ(View().SelectedRect(), (TIVBox{13, 52, 160, 33}));
+}
+
+struct OptionCase {
+  TIVSelectionOptions options;
+  bool dragDrawsBand;
+  bool clickRemovesBand;
+};
+
+TEST_F(ImageViewWidgetTest, NewBandAndOneClickDeselectFollowTheOptions) {
+  Load(*widget, NoisePicture(200, 150, 25, QImage::Format_RGB32));
+  const OptionCase cases[] = {
+      {kChartOptions, false, false},
+      {ivsoSizeable | ivsoMoveable, true, true},
+      {ivsoSizeable | ivsoMoveable | ivsoDisableOneClickDeselect, true, false},
+      {ivsoSizeable | ivsoMoveable | ivsoDisableNewSelection, false, true},
+  };
+  for (const OptionCase& c : cases) {
+    View().SetSelectionOptions(c.options);
+    const TIVBox band{20, 40, 160, 33};
+    View().Select(20, 40, 180, 73);
+    const QPoint outside = PictureCorner() + QPoint(30, 110);
+    Drag(outside, outside + QPoint(40, 20));
+    const TIVBox drawn{30, 110, 41, 21};
+    EXPECT_EQ(View().SelectedRect(), c.dragDrawsBand ? drawn : band) << c.options;
+    View().Select(20, 40, 180, 73);
+    QTest::mouseClick(widget->viewport(), Qt::LeftButton, {}, outside);
+    EXPECT_EQ(View().Selected(), !c.clickRemovesBand) << c.options;
+  }
+}
+
+TEST_F(ImageViewWidgetTest, WheelScrollsByAPercentageOfTheClientHeight) {
+  const int bar = View().ScrollBarExtent();
+  widget->resize(300 + bar, 300 + bar);
+  Load(*widget, NoisePicture(600, 800, 26, QImage::Format_RGB32));
+  View().MouseWheelAction = TIVMouseWheelAction::ivmwVScroll;
+  View().MouseWheelStep = TIVMouseWheelStep::ivmwPercentage;
+  View().MouseWheelValue = 15;
+  ASSERT_EQ(View().ClientHeight(), 300);
+  Wheel(-120);
+  EXPECT_EQ(View().ViewY(), 45);
+  Wheel(-120);
+  EXPECT_EQ(View().ViewY(), 90);
+  Wheel(120);
+  EXPECT_EQ(View().ViewY(), 45);
+  EXPECT_EQ(widget->verticalScrollBar()->value(), 45);
+  EXPECT_EQ(View().ViewX(), 0);
+}
+
+TEST_F(ImageViewWidgetTest, ZoomIsAnnouncedOnlyForClickAndWheelZoom) {
+  Load(*widget, NoisePicture(200, 150, 27, QImage::Format_RGB32));
+  int zoomIns = 0, zoomOuts = 0;
+  double announced = 0;
+  View().OnZoomIn = [&](double& zoom) { ++zoomIns, announced = zoom; };
+  View().OnZoomOut = [&](double& zoom) { ++zoomOuts, announced = zoom; };
+
+  View().MouseWheelAction = TIVMouseWheelAction::ivmwVScroll;
+  Wheel(-120);
+  View().ZoomIn();  // a command, not the mouse
+  QTest::mouseClick(widget->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_EQ(zoomIns + zoomOuts, 0);
+
+  View().SetZoom(100);
+  View().MouseWheelAction = TIVMouseWheelAction::ivmwZoom;
+  Wheel(120);
+  EXPECT_EQ(zoomIns, 1);
+  EXPECT_EQ(announced, View().ZoomX());
+  EXPECT_GT(View().ZoomX(), 100);
+  Wheel(-120);
+  EXPECT_EQ(zoomOuts, 1);
+  EXPECT_EQ(View().ZoomX(), 100);
+
+  View().SetMouseInteract(miZoom);
+  QTest::mouseClick(widget->viewport(), Qt::LeftButton, {}, QPoint(100, 100));
+  EXPECT_EQ(zoomIns, 2);
+  EXPECT_EQ(announced, View().ZoomX());
+  QTest::mouseClick(widget->viewport(), Qt::LeftButton, Qt::ShiftModifier, QPoint(100, 100));
+  EXPECT_EQ(zoomOuts, 2);
+}
+
+TEST_F(ImageViewWidgetTest, NothingIsDrawnWhilePaintingIsLocked) {
+  Load(*widget, NoisePicture(200, 150, 28, QImage::Format_RGB32));
+  View().Select(20, 40, 180, 73);
+  const QImage before = Shown();
+  View().LockPaint();
+  View().LockPaint();
+  View().Select(20, 80, 180, 113);
+  View().SetSelectionOptions(kChartOptions & ~ivsoMarkOuter);
+  EXPECT_EQ(Shown(), before);
+  View().UnLockPaint();
+  EXPECT_EQ(Shown(), before);
+  View().UnLockPaint();
+  const QImage after = Shown();
+  EXPECT_NE(after, before);
+  const QPoint corner = PictureCorner();
+  EXPECT_EQ(after.pixel(corner + QPoint(0, 0)), NoisePicture(200, 150, 28, QImage::Format_RGB32).pixel(0, 0));
+}
+
+TEST_F(ImageViewWidgetTest, ScrollBarsAndOffsetsFollowEachOther) {
+  Load(*widget, NoisePicture(600, 500, 29, QImage::Format_RGB32));
+  EXPECT_EQ(View().Width(), widget->width());
+  EXPECT_EQ(View().Height(), widget->height());
+  EXPECT_EQ(View().ClientWidth(), widget->viewport()->width());
+  EXPECT_EQ(View().ClientHeight(), widget->viewport()->height());
+  ASSERT_TRUE(widget->verticalScrollBar()->isVisible());
+  EXPECT_EQ(widget->verticalScrollBar()->maximum(), View().MaxViewY());
+  EXPECT_EQ(widget->horizontalScrollBar()->maximum(), View().MaxViewX());
+
+  View().VertScrollLineStep = 15;
+  View().SetViewY(100);
+  EXPECT_EQ(widget->verticalScrollBar()->value(), 100);
+  widget->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  EXPECT_EQ(View().ViewY(), 115);
+  widget->horizontalScrollBar()->setValue(40);
+  EXPECT_EQ(View().ViewX(), 40);
+
+  View().SetZoom(25);  // the picture fits: no scroll bars
+  EXPECT_FALSE(widget->verticalScrollBar()->isVisible());
+  EXPECT_EQ(View().ClientHeight(), widget->viewport()->height());
+  EXPECT_EQ(View().Height(), widget->height());
+}
+
+TEST_F(ImageViewWidgetTest, ScrolledViewEqualsAFreshlyDrawnView) {
+  const QImage picture = NoisePicture(1200, 900, 30, QImage::Format_RGB32);
+  Load(*widget, picture);
+  View().SetZoom(37);
+  View().Select(100, 500, 1100, 533);
+  Shown();
+  for (const int y : {12, 24, 36, 30, 200}) {
+    View().SetViewY(y);
+    View().SetViewX(y / 3);
+    auto fresh = NewWidget(widget->size());
+    Load(*fresh, picture);
+    fresh->View().SetZoom(37);
+    fresh->View().Select(100, 500, 1100, 533);
+    fresh->View().SetViewY(y);
+    fresh->View().SetViewX(y / 3);
+    ASSERT_EQ(Shown(), Shown(*fresh)) << "at " << y;
+  }
+}
+
+}  // namespace
+}  // namespace iv

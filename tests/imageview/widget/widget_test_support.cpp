@@ -1,0 +1,55 @@
+#include "widget_test_support.h"
+
+#include <QApplication>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace widgettest {
+
+void EnsureApplication() {
+  if (QApplication::instance()) return;
+  static int argc = 1;
+  static char name[] = "imageview_widget_tests";
+  static char* argv[] = {name, nullptr};
+  new QApplication(argc, argv);
+}
+
+QImage NoisePicture(int width, int height, uint32_t seed, QImage::Format format) {
+  QImage image(width, height, QImage::Format_RGB32);
+  uint32_t state = seed * 2654435761u + 1;
+  auto channel = [&state] {
+    state = state * 1664525u + 1013904223u;
+    const int v = int(state >> 24);
+    return v == 97 ? 98 : v;
+  };
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) image.setPixel(x, y, qRgb(channel(), channel(), channel()));
+  return image.convertToFormat(format);
+}
+
+QImage SmoothPicture(int width, int height, QImage::Format format) {
+  QImage image(width, height, QImage::Format_RGB32);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      image.setPixel(x, y,
+                     qRgb(int(127.5 + 127.5 * std::sin(x * 0.05)),
+                          int(127.5 + 127.5 * std::cos(y * 0.04)), (x + y) * 255 / (width + height)));
+  return image.convertToFormat(format);
+}
+
+int MaxChannelDifference(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return -1;
+  const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  int worst = 0;
+  for (int row = 0; row < x.height(); ++row) {
+    const uint8_t* p = x.constScanLine(row);
+    const uint8_t* q = y.constScanLine(row);
+    for (int i = 0; i < x.width() * 4; ++i) worst = std::max(worst, std::abs(p[i] - q[i]));
+  }
+  return worst;
+}
+
+}  // namespace widgettest

@@ -1,0 +1,150 @@
+#include "viewstate/zlibpack.h"
+
+#include "support/errors.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <numeric>
+#include <random>
+
+namespace {
+
+// Text-like bytes: runs, repeats and some noise, like a picture's rows.
+std::vector<uint8_t> SampleBytes(size_t n, uint32_t seed) {
+  std::vector<uint8_t> b(n);
+  std::mt19937 rng(seed);
+  for (size_t i = 0; i < n; ++i) b[i] = (i % 97 < 60) ? 255 : static_cast<uint8_t>(rng() % 8);
+  return b;
+}
+
+std::vector<uint8_t> Joined(const std::vector<std::vector<uint8_t>>& chunks) {
+  std::vector<uint8_t> all;
+  for (const auto& c : chunks) all.insert(all.end(), c.begin(), c.end());
+  return all;
+}
+
+std::vector<uint8_t> Inflated(const std::vector<uint8_t>& z, size_t size) {
+  std::vector<uint8_t> out(size + 1);
+  uLongf outLen = static_cast<uLongf>(out.size());
+  EXPECT_EQ(uncompress(out.data(), &outLen, z.data(), static_cast<uLong>(z.size())), Z_OK);
+  out.resize(outLen);
+  return out;
+}
+
+// A zlib stream as plain zlib writes it, with a flush of the given kind
+// every `every` bytes.
+std::vector<uint8_t> PlainZlib(const std::vector<uint8_t>& in, int level, int flush, size_t every) {
+  z_stream z{};
+  deflateInit(&z, level);
+  std::vector<uint8_t> out(deflateBound(&z, static_cast<uLong>(in.size())) + in.size() / 8 + 1024);
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  for (size_t at = 0; at < in.size(); at += every) {
+    z.next_in = const_cast<Bytef*>(in.data() + at);
+    z.avail_in = static_cast<uInt>(std::min(every, in.size() - at));
+    deflate(&z, flush);
+  }
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+TEST(ZlibCompress, GivesOneZlibStreamOfThePartsWhateverTheirSplit) {
+  struct Case {
+    size_t size;
+    std::vector<size_t> cuts;  // where the input is split into parts
+  };
+  const Case cases[] = {
+      {0, {}},
+      {1, {}},
+      {1000, {0, 0, 500}},
+      {512 * 1024 - 1, {}},
+      {512 * 1024, {512 * 1024}},
+      {512 * 1024 + 1, {3}},
+      {3 * 1024 * 1024 + 17, {75, 1000000, 1000001, 2500000}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    const std::vector<uint8_t> data = SampleBytes(c.size, static_cast<uint32_t>(c.size));
+    vs::ByteParts parts;
+    size_t from = 0;
+    for (size_t cut : c.cuts) {
+      parts.emplace_back(data.data() + from, cut - from);
+      from = cut;
+    }
+    parts.emplace_back(data.data() + from, data.size() - from);
+    const std::vector<uint8_t> z = Joined(vs::ZlibCompress(parts));
+    ASSERT_GE(z.size(), 6u);
+    EXPECT_EQ(z[0], 0x78);
+    EXPECT_EQ(z[1], 0x9C);
+    EXPECT_EQ(Inflated(z, c.size), data);  // uncompress also checks the Adler-32
+  }
+}
+
+TEST(ZlibCompress, StaysWithinThreePercentOfZlibsDefaultLevel) {
+  const std::vector<uint8_t> data = SampleBytes(6 * 1024 * 1024, 7);
+  uLongf plainSize = compressBound(static_cast<uLong>(data.size()));
+  std::vector<uint8_t> plain(plainSize);
+  ASSERT_EQ(compress2(plain.data(), &plainSize, data.data(), static_cast<uLong>(data.size()),
+                      Z_DEFAULT_COMPRESSION),
+            Z_OK);
+  const size_t ours = Joined(vs::ZlibCompress({{data.data(), data.size()}})).size();
+  EXPECT_LE(static_cast<double>(ours), 1.03 * static_cast<double>(plainSize));
+}
+
+TEST(InflateAll, ReadsStreamsOfAnyLevelAndFlushing) {
+  const std::vector<uint8_t> data = SampleBytes(300000, 3);
+  struct Case {
+    int level, flush;
+    size_t every;
+  };
+  const Case cases[] = {{0, Z_NO_FLUSH, 300000}, {1, Z_NO_FLUSH, 300000}, {9, Z_NO_FLUSH, 300000},
+                        {6, Z_SYNC_FLUSH, 1000}, {6, Z_FULL_FLUSH, 777}, {6, Z_BLOCK, 4096}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level * 100 + c.flush);
+    const std::vector<uint8_t> z = PlainZlib(data, c.level, c.flush, c.every);
+    std::vector<uint8_t> out(data.size());
+    int64_t produced = 0;
+    EXPECT_EQ(vs::InflateAll(z, out, &produced), vs::InflateResult::Complete);
+    EXPECT_EQ(out, data);
+
+    vs::InflateSource source(z.data(), static_cast<int64_t>(z.size()));
+    vs::FieldReader in(source, QStringLiteral("damaged"));
+    std::vector<uint8_t> streamed(data.size());
+    in.Bytes(streamed.data(), 1);  // one byte first, then the rest
+    in.Bytes(streamed.data() + 1, static_cast<int64_t>(data.size()) - 1);
+    EXPECT_EQ(streamed, data);
+    EXPECT_EQ(in.Some(streamed.data(), 1), 0);
+  }
+}
+
+TEST(InflateAll, TellsTooLongAndBrokenStreamsApart) {
+  const std::vector<uint8_t> data = SampleBytes(10000, 5);
+  std::vector<uint8_t> z = PlainZlib(data, 6, Z_NO_FLUSH, data.size());
+  std::vector<uint8_t> small(data.size() - 1);
+  int64_t produced = 0;
+  EXPECT_EQ(vs::InflateAll(z, small, &produced), vs::InflateResult::TooLong);
+
+  std::vector<uint8_t> out(data.size());
+  std::vector<uint8_t> cut(z.begin(), z.end() - 1);  // checksum incomplete
+  EXPECT_NE(vs::InflateAll(cut, out, &produced), vs::InflateResult::Complete);
+  z[z.size() / 2] ^= 0x55;
+  EXPECT_EQ(vs::InflateAll(z, out, &produced), vs::InflateResult::Failed);
+}
+
+TEST(InflateSource, RaisesTheDamageMessageForCorruptData) {
+  std::vector<uint8_t> z = PlainZlib(SampleBytes(10000, 9), 6, Z_NO_FLUSH, 10000);
+  z[2] = 0xFF;  // an invalid block type
+  vs::InflateSource source(z.data(), static_cast<int64_t>(z.size()));
+  std::vector<uint8_t> out(10000);
+  try {
+    source.ReadSome(out.data(), 10000);
+    FAIL() << "corrupt data were read";
+  } catch (const vok::EReadError& e) {
+    EXPECT_EQ(e.Message(), vs::PictureDamagedMessage());
+  }
+}
+
+}  // namespace

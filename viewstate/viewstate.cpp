@@ -1,0 +1,192 @@
+#include "viewstate.h"
+
+#include "fields.h"
+#include "layers.h"
+#include "selection.h"
+
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+namespace vs {
+
+using iv::TImageView;
+using iv::TIVRSOptions;
+
+namespace {
+
+constexpr char kSignature[16] = {'P', 'I', 'C', 'T', 'U', 'R', 'E', 'V',
+                                 'I', 'E', 'W', 'S', 'T', 'A', 'T', 'E'};
+constexpr int32_t kVersion = 2;
+
+// The record's settings as read, applied only once the layers are in.
+struct StoredSettings {
+  double zoomX = 0.0, zoomY = 0.0;
+  int32_t viewX = 0, viewY = 0;
+  bool legacyBitmap = true;
+  std::optional<iv::TIVHAlign> horizAlignment;
+  std::optional<iv::TIVVAlign> vertAlignment;
+  std::optional<iv::TResampleFilter> zoomFilter;
+  std::optional<iv::TIVBackgroundStyle> backgroundStyle;
+  bool displayGrid = false, autoFit = false, autoStretch = false, autoShrink = false;
+  iv::TIVSelectionOptions selectionOptions = 0;
+  iv::TIVMouseInteractItems mouseInteract = 0;
+  bool scrollBarsAlwaysVisible = false, enableAlphaChannel = true;
+  std::optional<iv::TScrollStyle> scrollBars;
+};
+
+template <class E, int Count>
+std::optional<E> ReadEnum(FieldReader& in) {
+  E value{};
+  if (EnumFromByte<E, Count>(in.Byte(), value)) return value;
+  return std::nullopt;
+}
+
+StoredSettings ReadSettings(FieldReader& in, int32_t version) {
+  StoredSettings s;
+  s.zoomX = in.Double();
+  s.zoomY = in.Double();
+  s.viewX = in.Int32();
+  s.viewY = in.Int32();
+  s.legacyBitmap = in.Bool();
+  if (version < 2) {
+    const bool centred = in.Byte() != 0;
+    s.horizAlignment = centred ? iv::TIVHAlign::ivhCenter : iv::TIVHAlign::ivhLeft;
+    s.vertAlignment = centred ? iv::TIVVAlign::ivvCenter : iv::TIVVAlign::ivvTop;
+  } else {
+    s.horizAlignment = ReadEnum<iv::TIVHAlign, 3>(in);
+    s.vertAlignment = ReadEnum<iv::TIVVAlign, 3>(in);
+  }
+  s.zoomFilter = ReadEnum<iv::TResampleFilter, iv::kResampleFilterCount>(in);
+  s.backgroundStyle = ReadEnum<iv::TIVBackgroundStyle, iv::kBackgroundStyleCount>(in);
+  s.displayGrid = in.Bool();
+  s.autoFit = in.Bool();
+  s.autoStretch = in.Bool();
+  s.autoShrink = in.Bool();
+  s.selectionOptions = in.UInt16() & iv::kSelectionOptionsMask;
+  s.mouseInteract = in.UInt16() & iv::kMouseInteractMask;
+  s.scrollBarsAlwaysVisible = in.Bool();
+  s.enableAlphaChannel = in.Bool();
+  s.scrollBars = ReadEnum<iv::TScrollStyle, 4>(in);
+  int32_t sizes[4];  // the writer's client and outer sizes: not used
+  in.Bytes(sizes, sizeof sizes);
+  return s;
+}
+
+bool UsableZoom(double zoom) { return std::isfinite(zoom) && zoom > 0.0; }
+
+// In this order: the zooms before the offsets, so that each offset is
+// clamped to the scroll range of the restored picture at the restored zoom.
+void ApplySettings(TImageView& view, const StoredSettings& s) {
+  view.SetLegacyBitmap(s.legacyBitmap);
+  if (s.horizAlignment) view.SetImageHorizAlignment(*s.horizAlignment);
+  if (s.vertAlignment) view.SetImageVertAlignment(*s.vertAlignment);
+  if (UsableZoom(s.zoomX)) view.SetZoomX(s.zoomX);
+  if (UsableZoom(s.zoomY)) view.SetZoomY(s.zoomY);
+  view.SetViewX(s.viewX);
+  view.SetViewY(s.viewY);
+  if (s.zoomFilter) view.SetZoomFilter(*s.zoomFilter);
+  if (s.backgroundStyle) view.SetBackgroundStyle(*s.backgroundStyle);
+  view.SetDisplayGrid(s.displayGrid);
+  view.fAutoFit = s.autoFit;
+  view.fAutoStretch = s.autoStretch;
+  view.fAutoShrink = s.autoShrink;
+  view.SetSelectionOptions(s.selectionOptions);
+  view.SetMouseInteract(s.mouseInteract);
+  view.SetScrollBarsAlwaysVisible(s.scrollBarsAlwaysVisible);
+  view.SetEnableAlphaChannel(s.enableAlphaChannel);
+  if (s.scrollBars) view.SetScrollBars(*s.scrollBars);
+}
+
+// The current selection pushed onto the stack for the time of a call and
+// popped back (fitted to the picture then) when the call ends, however it
+// ends.
+class PushedSelection {
+ public:
+  explicit PushedSelection(TImageView& view) : fView(view), fDepth(view.SavedSelectionsCount()) {
+    SaveSelection(view);
+  }
+  ~PushedSelection() {
+    if (fView.SavedSelectionsCount() <= fDepth) return;
+    try {
+      RestoreSelection(fView, true, TIVRSOptions::ivrsMoveToAdapt);
+    } catch (...) {
+      // The entry is off the stack and the view has no selection; the
+      // failure that brought us here is the one to report.
+    }
+  }
+  void Pop() { RestoreSelection(fView, true, TIVRSOptions::ivrsMoveToAdapt); }
+  PushedSelection(const PushedSelection&) = delete;
+  PushedSelection& operator=(const PushedSelection&) = delete;
+
+ private:
+  TImageView& fView;
+  int fDepth;
+};
+
+class PaintLock {
+ public:
+  explicit PaintLock(TImageView& view) : fView(view) { fView.LockPaint(); }
+  ~PaintLock() { fView.UnLockPaint(); }
+  PaintLock(const PaintLock&) = delete;
+  PaintLock& operator=(const PaintLock&) = delete;
+
+ private:
+  TImageView& fView;
+};
+
+}  // namespace
+
+void SaveState(TImageView& view, TStream& stream) {
+  FieldWriter out(stream);
+  out.Bytes(kSignature, sizeof kSignature);
+  out.Int32(kVersion);
+  SaveSelectionToStream(view, stream);
+  out.Double(view.ZoomX());
+  out.Double(view.ZoomY());
+  out.Int32(view.ViewX());
+  out.Int32(view.ViewY());
+  out.Bool(view.LegacyBitmap());
+  out.Enum(view.ImageHorizAlignment());
+  out.Enum(view.ImageVertAlignment());
+  out.Enum(view.ZoomFilter());
+  out.Enum(view.BackgroundStyle());
+  out.Bool(view.DisplayGrid());
+  out.Bool(view.fAutoFit);
+  out.Bool(view.fAutoStretch);
+  out.Bool(view.fAutoShrink);
+  out.UInt16(view.SelectionOptions());
+  out.UInt16(view.MouseInteract());
+  out.Bool(view.ScrollBarsAlwaysVisible());
+  out.Bool(view.EnableAlphaChannel());
+  out.Enum(view.ScrollBars());
+  out.Int32(view.ClientWidth());
+  out.Int32(view.ClientHeight());
+  out.Int32(view.Width());
+  out.Int32(view.Height());
+  // Writing the layers makes each layer current in turn, which carries the
+  // selection along; the pushed copy brings it back.
+  PushedSelection selection(view);
+  LayersSaveToStream(view, stream, kLayersZlib);
+  selection.Pop();
+}
+
+void LoadState(TImageView& view, TStream& stream) {
+  uint8_t head[20];
+  if (stream.Read(head, sizeof head) != sizeof head) return;
+  int32_t version = 0;
+  std::memcpy(&version, head + 16, 4);
+  if (std::memcmp(head, kSignature, sizeof kSignature) != 0 || version <= 0) return;
+
+  LoadSelectionFromStream(view, stream, TIVRSOptions::ivrsMoveToAdapt);
+  PushedSelection selection(view);
+  StreamSource source(stream);
+  FieldReader in(source, ViewStateDamagedMessage());
+  const StoredSettings settings = ReadSettings(in, version);
+  LayersLoadFromStream(view, stream);
+  PaintLock lock(view);
+  ApplySettings(view, settings);
+  selection.Pop();
+}
+
+}  // namespace vs

@@ -1,0 +1,60 @@
+#pragma once
+// zlib streams (RFC 1950) of the layer data: a compressor that deflates
+// large inputs on several threads into one ordinary zlib stream, and the
+// two ways of reading one back (all at once, or piece by piece).
+
+#include "fields.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include <zlib.h>
+
+namespace vs {
+
+using ByteParts = std::vector<std::span<const uint8_t>>;
+
+// One zlib stream of `parts` laid end to end, at zlib's default level,
+// returned as consecutive chunks (header first, checksum last). Inputs of
+// more than one piece are deflated piece by piece on several threads; each
+// piece is primed with the 32 KiB before it and ends on a byte boundary, so
+// the pieces join into a single valid stream.
+std::vector<std::vector<uint8_t>> ZlibCompress(const ByteParts& parts);
+
+// The most bytes that `compressedSize` bytes of zlib data can inflate to.
+int64_t InflatedSizeBound(int64_t compressedSize);
+
+// Touches every page of fresh memory on several threads, so that the
+// system maps it in parallel before a single-threaded writer fills it (for
+// a picture of many megabytes that mapping costs about as much as
+// inflating into it).
+void PrefaultPages(uint8_t* data, int64_t size);
+
+enum class InflateResult { Complete, TooLong, Failed };
+// Inflates the whole zlib stream `in` into `out`. Complete: the stream ended
+// within `out`, `*produced` tells how much it filled. TooLong: it holds more
+// than `out` takes. Failed: it is not a valid zlib stream (for example it
+// ends early or its checksum is wrong).
+InflateResult InflateAll(std::span<const uint8_t> in, std::span<uint8_t> out, int64_t* produced);
+
+// Inflates zlib data as far as it is read, straight into the reader's
+// buffers. Corrupt data raise the picture damage message; the end of the
+// data (or of the input) ends the source; bytes after the stream's end are
+// ignored.
+class InflateSource : public ByteSource {
+ public:
+  InflateSource(const uint8_t* data, int64_t size);
+  ~InflateSource() override;
+  InflateSource(const InflateSource&) = delete;
+  InflateSource& operator=(const InflateSource&) = delete;
+
+  int64_t ReadSome(void* buffer, int64_t count) override;
+  int64_t Bound() override;
+
+ private:
+  z_stream fZ{};
+  bool fEnded = false;
+};
+
+}  // namespace vs
