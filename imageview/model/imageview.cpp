@@ -450,13 +450,20 @@ void TImageView::AnimPolygonClear() {
 void TImageView::CarrySelection(int32_t dx, int32_t dy) {
   const int32_t w = IVBitmap()->Width(), h = IVBitmap()->Height();
   TIVMask& mask = fSelectionMask;
-  // Room for the moved pixels first, so that none is lost before the cut.
-  const int64_t roomW = std::max<int64_t>(mask.fWidth, w) + std::max<int32_t>(dx, 0);
-  const int64_t roomH = std::max<int64_t>(mask.fHeight, h) + std::max<int32_t>(dy, 0);
-  mask.Resize(static_cast<int32_t>(std::min<int64_t>(roomW, kInt32Max)),
-              static_cast<int32_t>(std::min<int64_t>(roomH, kInt32Max)));
-  mask.TranslateBitmap(dx, dy, true);
-  mask.Resize(w, h);
+  const int64_t spanW = std::max<int64_t>(mask.fWidth, w);
+  const int64_t spanH = std::max<int64_t>(mask.fHeight, h);
+  if (std::abs(int64_t{dx}) >= spanW || std::abs(int64_t{dy}) >= spanH) {
+    // Every selected pixel leaves the picture: nothing to move, and no room
+    // to make for an offset that may be as large as the stored value allows.
+    mask.Resize(w, h);
+    mask.Clear();
+  } else {
+    // Room for the moved pixels first, so that none is lost before the cut.
+    mask.Resize(static_cast<int32_t>(spanW + std::max<int32_t>(dx, 0)),
+                static_cast<int32_t>(spanH + std::max<int32_t>(dy, 0)));
+    mask.TranslateBitmap(dx, dy, true);
+    mask.Resize(w, h);
+  }
   mask.SyncFull();
   mask.SyncRect();
   for (TIVPoint& p : fHPolySel.Points) {

@@ -126,6 +126,12 @@ bool TIVBitmap::Allocate(int32_t width, int32_t height, TIVPixelFormat format) {
   }
   fStorage = std::move(rows);
   fBits = fStorage.get();
+  // Row padding holds no pixels, but it is saved with the rows: keep it
+  // zero so that files never carry stray memory.
+  const int64_t used = (int64_t{width} * BitsPerPixel(format) + 7) / 8;
+  if (used < rowLen)
+    for (int64_t row = 0; row < height; ++row)
+      std::memset(fBits + row * rowLen + used, 0, static_cast<size_t>(rowLen - used));
   fWidth = width;
   fHeight = height;
   fPixelFormat = format;

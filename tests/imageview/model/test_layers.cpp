@@ -137,5 +137,18 @@ TEST_F(ViewTest, TheSelectionIsCarriedToTheNewCurrentLayer) {
   EXPECT_FALSE(view.Selected());
 }
 
+TEST_F(ViewTest, ALayerFarOffThePictureDropsTheSelectionWithoutHugeMasks) {
+  Show(100, 80);
+  view.LayersAdd();
+  view.GetLayer(1).PosX = 2147483000;
+  view.GetLayer(1).PosY = -2147483000;
+  view.SetLayersCurrent(0);
+  view.Select(10, 10, 50, 30);
+  view.SetLayersCurrent(1);
+  EXPECT_FALSE(view.Selected());
+  EXPECT_EQ(view.SelectionMask().fWidth, 100);
+  EXPECT_EQ(view.SelectionMask().fHeight, 80);
+}
+
 }  // namespace
 }  // namespace iv
