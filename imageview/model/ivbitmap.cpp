@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -91,20 +92,28 @@ bool PlatformHoldsFormat(TIVPixelFormat format) {
   }
 }
 
-TIVBitmap::TIVBitmap() = default;
+TIVBitmap::TIVBitmap() { Touch(); }
 TIVBitmap::~TIVBitmap() = default;
+
+void TIVBitmap::Touch() {
+  static std::atomic<uint64_t> lastStamp{0};
+  fStamp = ++lastStamp;
+}
 
 void TIVBitmap::ReleaseRows() {
   fStorage.reset();
   fBits = nullptr;
+  Touch();
 }
 
 bool TIVBitmap::Allocate(int32_t width, int32_t height, TIVPixelFormat format) {
   const bool held = fLocation == TIVLocation::ivTBitmap;
   if (held && format == TIVPixelFormat::iv16g) format = TIVPixelFormat::iv8g;
   if (width == fWidth && height == fHeight && format == fPixelFormat && !fReallocatePending &&
-      fBits != nullptr)
+      fBits != nullptr) {
+    Touch();  // the caller is about to write new pixels
     return true;
+  }
 
   ReleaseRows();
   RemoveAlphaChannel();
@@ -154,6 +163,7 @@ void TIVBitmap::FreeImage() {
 
 void TIVBitmap::Fill(QRgb color) {
   if (IsEmpty() || fBits == nullptr) return;
+  Touch();
   uint8_t* first = fBits;
   for (int32_t x = 0; x < fWidth; ++x) WritePixel(fPixelFormat, first, x, color, fRGBPalette);
   for (int32_t y = 1; y < fHeight; ++y)
@@ -228,6 +238,7 @@ void TIVBitmap::SetPalette(std::vector<TRGB> palette) {
   if (palette.size() > kPaletteSize) palette.resize(kPaletteSize);
   if (fPixelFormat == TIVPixelFormat::iv8p) palette.resize(kPaletteSize);
   fRGBPalette = std::move(palette);
+  Touch();
 }
 
 TIVBitmap* TIVBitmap::AlphaChannel() {
@@ -342,6 +353,7 @@ void TIVBitmapStorage::AdoptStorage(TIVBitmap& bitmap, std::unique_ptr<uint8_t[]
                                     uint8_t* rows) {
   bitmap.fStorage = std::move(storage);
   bitmap.fBits = rows;
+  bitmap.Touch();
 }
 
 }  // namespace iv

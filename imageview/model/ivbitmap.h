@@ -91,6 +91,13 @@ class TIVBitmap {
   // Copies size, format, pixels, palette, display fields and alpha channel.
   void Assign(const TIVBitmap& source);
 
+  // Changes whenever the pixels may have changed: at every Allocate, at a
+  // fill, a palette change or new rows, and at Touch. No two bitmaps share a
+  // value, so drawing can tell a new picture from the one it drew before.
+  uint64_t ContentStamp() const { return fStamp; }
+  // For code that writes rows in place without allocating them again.
+  void Touch();
+
   // A QImage over the rows, without copying, for the formats drawing takes
   // as they are (iv1g, iv8p, iv8g, iv24RGB, iv32RGB with 32-bit alignment);
   // a converted copy for the others. Valid while the bitmap is unchanged.
@@ -118,6 +125,7 @@ class TIVBitmap {
   int64_t fRowLen = 0;
   TIVLocation fLocation = TIVLocation::ivMemory;
   bool fReallocatePending = false;
+  uint64_t fStamp = 0;
   uint8_t* fBits = nullptr;            // first byte of row 0
   std::unique_ptr<uint8_t[]> fStorage;  // owns the rows (fBits may lie inside)
   std::vector<TRGB> fRGBPalette;

@@ -126,8 +126,10 @@ FrameCache::~FrameCache() = default;
 void FrameCache::Clear() { fRing->Clear(); }
 
 const FrameRows& FrameCache::Render(PictureLevels& levels, const FrameRequest& request) {
-  if (request.scaleX == 1.0 && request.scaleY == 1.0) {
-    fDirect->Set(levels.Level(0), request.rect);
+  const PixelSource& picture = levels.Level(0);
+  if (request.scaleX == 1.0 && request.scaleY == 1.0 &&
+      QRect(0, 0, picture.width, picture.height).contains(request.rect)) {
+    fDirect->Set(picture, request.rect);
     return *fDirect;
   }
   fRing->Render(levels, request);

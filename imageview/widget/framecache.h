@@ -5,7 +5,7 @@
 // height). Asked for another rectangle of the same size, picture and scale
 // (a scroll), the pixels both rectangles share are already in place and
 // only the uncovered strips are resampled. At scale 1 the picture's own
-// rows are read.
+// rows are read where the rectangle lies inside the picture.
 
 #include "picturelevels.h"
 

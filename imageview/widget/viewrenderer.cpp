@@ -22,24 +22,11 @@ class Fnv {
   uint64_t fHash = 0xCBF29CE484222325ull;
 };
 
-// Adds where a bitmap's rows lie, its size and format, and bytes sampled
-// over the whole picture, so that a picture replaced in place (even at the
-// same address) is told apart from the one drawn before.
+// Adds the bitmap and the stamp of its pixels, which changes whenever they
+// may have changed.
 void AddBitmap(Fnv& hash, const TIVBitmap* bitmap) {
   hash.Add(reinterpret_cast<uintptr_t>(bitmap));
-  if (!bitmap) return;
-  hash.Add(reinterpret_cast<uintptr_t>(bitmap->Bits()));
-  hash.Add(uint64_t(uint32_t(bitmap->Width())) << 32 | uint32_t(bitmap->Height()));
-  hash.Add(uint64_t(bitmap->PixelFormat()) << 32 | uint64_t(bitmap->RowLen()));
-  if (bitmap->IsEmpty() || !bitmap->Bits()) return;
-  constexpr int kSamples = 32;
-  for (int i = 0; i < kSamples; ++i) {
-    const uint8_t* row = bitmap->GetScanLine(int32_t(int64_t(bitmap->Height() - 1) * i / (kSamples - 1)));
-    uint64_t bytes = 0;
-    for (int j = 0; j < kSamples; ++j)
-      bytes = bytes * 31 + row[(bitmap->RowLen() - 1) * j / (kSamples - 1)];
-    hash.Add(bytes);
-  }
+  if (bitmap) hash.Add(bitmap->ContentStamp());
 }
 
 uint64_t PictureKey(const TImageView& view) {
@@ -84,7 +71,8 @@ void ViewRenderer::TakePicture(const TImageView& view) {
 
 const QImage& ViewRenderer::Render(const TImageView& view, QSize client, const QString& hint,
                                    QPoint hintPos) {
-  if (fShown.size() != client) fShown = QImage(client, QImage::Format_ARGB32_Premultiplied);
+  // Opaque pixels: drawing the image onto the window is a plain copy.
+  if (fShown.size() != client) fShown = QImage(client, QImage::Format_RGB32);
   if (client.isEmpty()) return fShown;
   const QRect clientRect(QPoint(0, 0), client);
   ComposeParams params;

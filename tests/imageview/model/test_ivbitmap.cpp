@@ -380,3 +380,32 @@ TEST(TIVBitmapAssign, CopiesEverything) {
 
 }  // namespace
 }  // namespace iv
+
+namespace iv {
+namespace {
+
+TEST(TIVBitmapStamp, ChangesWheneverThePixelsMayHaveChanged) {
+  TIVBitmap bitmap;
+  TIVBitmap other;
+  EXPECT_NE(bitmap.ContentStamp(), other.ContentStamp());
+  uint64_t stamp = bitmap.ContentStamp();
+  const auto expectNewStamp = [&](const char* step) {
+    EXPECT_NE(bitmap.ContentStamp(), stamp) << step;
+    stamp = bitmap.ContentStamp();
+  };
+  ASSERT_TRUE(bitmap.Allocate(8, 4, TIVPixelFormat::iv24RGB));
+  expectNewStamp("allocate");
+  // Same size and format again: the caller writes new pixels next.
+  ASSERT_TRUE(bitmap.Allocate(8, 4, TIVPixelFormat::iv24RGB));
+  expectNewStamp("allocate again");
+  bitmap.Fill(qRgb(1, 2, 3));
+  expectNewStamp("fill");
+  bitmap.Touch();
+  expectNewStamp("touch");
+  bitmap.FreeImage();
+  expectNewStamp("free");
+  EXPECT_EQ(bitmap.ContentStamp(), stamp);
+}
+
+}  // namespace
+}  // namespace iv

@@ -163,12 +163,13 @@ TEST_F(ImageViewWidgetTest, NewBandAndOneClickDeselectFollowTheOptions) {
 
 TEST_F(ImageViewWidgetTest, WheelScrollsByAPercentageOfTheClientHeight) {
   const int bar = View().ScrollBarExtent();
-  widget->resize(300 + bar, 300 + bar);
+  widget->resize(400 + bar, 300 + bar);
   Load(*widget, NoisePicture(600, 800, 26, QImage::Format_RGB32));
   View().MouseWheelAction = TIVMouseWheelAction::ivmwVScroll;
   View().MouseWheelStep = TIVMouseWheelStep::ivmwPercentage;
   View().MouseWheelValue = 15;
   ASSERT_EQ(View().ClientHeight(), 300);
+  ASSERT_EQ(View().ClientWidth(), 400);
   Wheel(-120);
   EXPECT_EQ(View().ViewY(), 45);
   Wheel(-120);
