@@ -383,6 +383,10 @@ void TMainForm::FormShow(const QString& argument) {
       } else {
         FLastPictureFilename = argument;
         FFilename = ChangeFileExt(argument, QStringLiteral(".chart"));
+        // A chart of that name is not read; the next write keeps it aside
+        // instead of replacing it unasked.
+        if (QFileInfo::exists(FFilename))
+          fUnreadChartFile = QFileInfo(FFilename).absoluteFilePath();
         LoadPicture(argument);
         UpdateTitleCaption();
       }
@@ -392,6 +396,10 @@ void TMainForm::FormShow(const QString& argument) {
   } catch (const std::exception& error) {
     Dialogs().ShowError(this, ErrorMessage(error));
   }
+}
+
+QString TMainForm::CommandLineFile(const QStringList& arguments) {
+  return arguments.size() > 1 ? arguments.at(1) : QString();
 }
 
 void TMainForm::FormClose() { SaveChartState(); }

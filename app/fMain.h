@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <cstdint>
@@ -56,6 +57,9 @@ class TMainForm : public QWidget {
   void FormCreate();
   // `argument` is the command line's first argument (empty: none).
   void FormShow(const QString& argument);
+  // The file the command line names: its first argument after the program;
+  // further arguments are ignored.
+  static QString CommandLineFile(const QStringList& arguments);
   // Writes the chart and the settings; throws what the writes throw.
   void FormClose();
   void CloseActionExecute();

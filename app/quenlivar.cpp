@@ -17,7 +17,6 @@ int main(int argc, char* argv[]) {
     form.SaveBeforeTermination();
     QCoreApplication::exit(0);
   });
-  const QStringList arguments = QApplication::arguments();
-  form.FormShow(arguments.size() > 1 ? arguments.at(1) : QString());
+  form.FormShow(app::TMainForm::CommandLineFile(QApplication::arguments()));
   return QApplication::exec();
 }

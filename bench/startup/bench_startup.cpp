@@ -1,0 +1,158 @@
+// Start-up with the default chart of a 6000 x 4000 picture until the first
+// frame is painted (the window built, shown, the chart read and the window
+// drawn), against the view state reader alone on the same file in the same
+// run. Each side counts its best round, the order swapped every round; the
+// ratio is reported as a counter.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <limits>
+#include <memory>
+
+#include "app/fMain.h"
+#include "imageview/model/imageview.h"
+#include "support/vok_tools.h"
+#include "viewstate/stream.h"
+#include "viewstate/viewstate.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// White ground, grid lines, coloured symbols.
+QImage ChartPicture(int width, int height) {
+  QImage image(width, height, QImage::Format_RGB888);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.setPen(QColor(60, 60, 60));
+  for (int x = 0; x < width; x += 20) painter.drawLine(x, 0, x, height - 1);
+  for (int y = 0; y < height; y += 20) painter.drawLine(0, y, width - 1, y);
+  QRandomGenerator random(1003);
+  const QColor colours[] = {Qt::red, Qt::blue, Qt::darkGreen, Qt::magenta};
+  for (int y = 0; y < height; y += 20)
+    for (int x = 0; x < width; x += 20)
+      if (random.bounded(3) == 0)
+        painter.fillRect(x + 4, y + 4, 12, 12, colours[random.bounded(4)]);
+  return image;
+}
+
+// Nobody answers during the run; an error is only counted.
+class SilentDialogs : public app::TFormDialogs {
+ public:
+  explicit SilentDialogs(int& errors) : fErrors(errors) {}
+  QString ExecuteOpenDialog(QWidget*) override { return {}; }
+  QString InputBox(QWidget*, const QString&, const QString&, const QString& text) override {
+    return text;
+  }
+  bool Confirm(QWidget*, const QString&) override { return false; }
+  QString ExecuteSaveDialog(QWidget*, const QString&) override { return {}; }
+  void ShowMessage(QWidget*, const QString&) override {}
+  void ShowError(QWidget*, const QString&) override { ++fErrors; }
+  bool AskCloseWithoutSaving(QWidget*, const QString&) override { return true; }
+  void ShowHelp(QWidget*) override {}
+  bool ShowNewVersion(QWidget*, const QString&, const QString&) override { return false; }
+  void Beep() override {}
+
+ private:
+  int& fErrors;
+};
+
+// The program folder, the desktop folders and PATH point into a temporary
+// folder for the whole run, so that nothing reaches the real home.
+struct Fixture {
+  Fixture() {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!QApplication::instance()) {
+      static int argc = 1;
+      static char name[] = "bench_startup";
+      static char* argv[] = {name, nullptr};
+      new QApplication(argc, argv);
+    }
+    vok::OverrideProgramFilePath(folder.filePath(QStringLiteral("quenlivar")));
+    qputenv("XDG_DATA_HOME", folder.filePath(QStringLiteral("xdg-data")).toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", folder.filePath(QStringLiteral("xdg-config")).toLocal8Bit());
+    savedPath = qgetenv("PATH");
+    qputenv("PATH", QByteArray());
+
+    auto form = NewForm();
+    iv::TImageView& view = form->View();
+    view.IVBitmap()->CopyFromTBitmap(ChartPicture(6000, 4000));
+    view.Update();
+    form->ResetSelection();
+    defaultChart = form->GetDefaultChartFileName();
+    form->SaveChartState();
+  }
+  ~Fixture() {
+    qputenv("PATH", savedPath);
+    vok::OverrideProgramFilePath(QString());
+  }
+
+  std::unique_ptr<app::TMainForm> NewForm() {
+    auto form = std::make_unique<app::TMainForm>(std::make_unique<SilentDialogs>(errors));
+    // The update check stays out of the measurement.
+    form->Timer1->stop();
+    return form;
+  }
+
+  QTemporaryDir folder;
+  QByteArray savedPath;
+  QString defaultChart;
+  int errors = 0;
+};
+
+Fixture& Shared() {
+  static Fixture fixture;
+  return fixture;
+}
+
+void BM_StartupToFirstFrame(benchmark::State& state) {
+  Fixture& f = Shared();
+  double startupTime = std::numeric_limits<double>::max();
+  double readerTime = std::numeric_limits<double>::max();
+  bool startupFirst = true;
+  for (auto _ : state) {
+    for (int step = 0; step < 2; ++step) {
+      if ((step == 0) == startupFirst) {
+        const Clock::time_point start = Clock::now();
+        auto form = f.NewForm();
+        form->FormShow(QString());
+        const QPixmap frame = form->grab();
+        startupTime = std::min(startupTime, Seconds(start));
+        if (form->View().IVBitmap()->Width() != 6000 || frame.isNull()) {
+          state.SkipWithError("the default chart did not open");
+          return;
+        }
+      } else {
+        const Clock::time_point start = Clock::now();
+        iv::TImageView view;
+        vs::TFileStream stream(f.defaultChart, vs::TFileStream::Mode::OpenRead);
+        stream.SetPosition(512);
+        vs::LoadState(view, stream);
+        readerTime = std::min(readerTime, Seconds(start));
+      }
+    }
+    startupFirst = !startupFirst;
+  }
+  if (f.errors != 0) state.SkipWithError("the window reported an error");
+  state.counters["startup_ms"] = 1000 * startupTime;
+  state.counters["loadstate_ms"] = 1000 * readerTime;
+  state.counters["ratio"] = startupTime / readerTime;
+}
+
+BENCHMARK(BM_StartupToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(8);
+
+}  // namespace
+
+BENCHMARK_MAIN();
