@@ -3,6 +3,7 @@
 // same run. The ratios are reported as counters; each side counts its best
 // round, so that the machine's other work disturbs the ratio least.
 #include "app/fMain.h"
+#include "bench/common/chartpicture.h"
 #include "imageview/model/imageview.h"
 #include "support/vok_tools.h"
 #include "viewstate/stream.h"
@@ -10,8 +11,6 @@
 
 #include <QApplication>
 #include <QImage>
-#include <QPainter>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -30,28 +29,6 @@ double Seconds(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// White ground, grid lines, coloured symbols and some noise.
-QImage ChartPicture(int width, int height) {
-  QImage image(width, height, QImage::Format_RGB888);
-  image.fill(Qt::white);
-  QPainter painter(&image);
-  painter.setPen(QColor(60, 60, 60));
-  for (int x = 0; x < width; x += 20) painter.drawLine(x, 0, x, height - 1);
-  for (int y = 0; y < height; y += 20) painter.drawLine(0, y, width - 1, y);
-  QRandomGenerator random(1003);
-  const QColor colours[] = {Qt::red, Qt::blue, Qt::darkGreen, Qt::magenta};
-  for (int y = 0; y < height; y += 20)
-    for (int x = 0; x < width; x += 20)
-      if (random.bounded(3) == 0)
-        painter.fillRect(x + 4, y + 4, 12, 12, colours[random.bounded(4)]);
-  painter.end();
-  for (int i = 0; i < width * height / 50; ++i) {
-    uchar* pixel = image.scanLine(random.bounded(height)) + 3 * random.bounded(width);
-    pixel[random.bounded(3)] ^= static_cast<uchar>(random.bounded(64));
-  }
-  return image;
-}
-
 struct Fixture {
   Fixture() {
     if (!QApplication::instance()) {
@@ -68,7 +45,7 @@ struct Fixture {
     form->Timer1->stop();
     form->resize(734, 410);
     iv::TImageView& view = form->View();
-    view.IVBitmap()->CopyFromTBitmap(ChartPicture(6000, 4000));
+    view.IVBitmap()->CopyFromTBitmap(bench::ChartPicture(6000, 4000, true));
     view.Update();
     form->ResetSelection();
     chart = folder.filePath(QStringLiteral("big.chart"));

@@ -7,9 +7,7 @@
 
 #include <QApplication>
 #include <QImage>
-#include <QPainter>
 #include <QPixmap>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -18,6 +16,7 @@
 #include <memory>
 
 #include "app/fMain.h"
+#include "bench/common/chartpicture.h"
 #include "imageview/model/imageview.h"
 #include "support/vok_tools.h"
 #include "viewstate/stream.h"
@@ -29,23 +28,6 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// White ground, grid lines, coloured symbols.
-QImage ChartPicture(int width, int height) {
-  QImage image(width, height, QImage::Format_RGB888);
-  image.fill(Qt::white);
-  QPainter painter(&image);
-  painter.setPen(QColor(60, 60, 60));
-  for (int x = 0; x < width; x += 20) painter.drawLine(x, 0, x, height - 1);
-  for (int y = 0; y < height; y += 20) painter.drawLine(0, y, width - 1, y);
-  QRandomGenerator random(1003);
-  const QColor colours[] = {Qt::red, Qt::blue, Qt::darkGreen, Qt::magenta};
-  for (int y = 0; y < height; y += 20)
-    for (int x = 0; x < width; x += 20)
-      if (random.bounded(3) == 0)
-        painter.fillRect(x + 4, y + 4, 12, 12, colours[random.bounded(4)]);
-  return image;
 }
 
 // Nobody answers during the run; an error is only counted.
@@ -88,7 +70,7 @@ struct Fixture {
 
     auto form = NewForm();
     iv::TImageView& view = form->View();
-    view.IVBitmap()->CopyFromTBitmap(ChartPicture(6000, 4000));
+    view.IVBitmap()->CopyFromTBitmap(bench::ChartPicture(6000, 4000, false));
     view.Update();
     form->ResetSelection();
     defaultChart = form->GetDefaultChartFileName();
