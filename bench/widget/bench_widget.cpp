@@ -4,8 +4,9 @@
 //   follows by less than the client height), against QPainter::drawImage of
 //   the same visible rectangle with bilinear smoothing measured alongside;
 // - the first full-quality Lanczos-3 frame after a zoom change, with the
-//   picture's reduced copies already built (warm) and not yet (cold);
-// - the first frame after fitting the whole picture.
+//   picture's reduced copies already built (warm) and not yet (cold), and
+// - the first frame after fitting the whole picture, warm and cold; a cold
+//   view may show a quick preview first (see FramesAfterZoom's counters).
 // Times are milliseconds per frame; ratios divide by the baseline.
 
 #include "imageview/widget/imageviewwidget.h"
@@ -113,6 +114,7 @@ void BM_BandStep(benchmark::State& state) {
   view.Select(0, top, kPictureWidth - 1, top + kBandHeight);
   view.SetViewY(int(top * zoom / 100.0) - kClient.height() / 2);
   widget->viewport()->repaint();
+  QApplication::processEvents();  // the full-quality frame after a preview
   std::vector<double> times;
   for (auto _ : state) {
     if (top + direction * kBandHeight < 0 || top + (direction + 1) * kBandHeight > kPictureHeight)
@@ -135,18 +137,30 @@ void BM_BandStep(benchmark::State& state) {
   state.counters["ratio"] = step / Median(baseline);
 }
 
-// The first frame after the zoom changes from 55 % (drawn before, so that
+// The frames after the zoom changes from 55 % (drawn before, so that
 // nothing of it fits the new zoom) to the given zoom or to the fitting one.
-// cold: the view and its reduced copies are new for every frame.
-void FirstFrameAfterZoom(benchmark::State& state, bool cold, bool fit) {
+// cold: the view and its reduced copies are new for every change.
+// Counters:
+// - first_frame_ms: from the change until the first frame is on the screen
+//   (a quick preview when a reduced copy it needs is not built yet);
+// - full_quality_ms: from the change until the full-quality Lanczos-3 frame
+//   is on the screen (the same as first_frame_ms when no preview was shown);
+// - target_ms and ratio: the number the target applies to (named by
+//   `measured`) divided by the target; left out where no target applies.
+enum class Measured { FirstFrame, FullQuality };
+
+void FramesAfterZoom(benchmark::State& state, bool cold, bool fit, Measured measured,
+                     double targetMs) {
   const double zoom = double(state.range(0));
   auto widget = NewView();
-  std::vector<double> times;
+  std::vector<double> first;
+  std::vector<double> full;
   for (auto _ : state) {
     state.PauseTiming();
     if (cold) widget = NewView();
     widget->View().SetZoom(55);
     widget->viewport()->repaint();
+    QApplication::processEvents();
     state.ResumeTiming();
     QElapsedTimer timer;
     timer.start();
@@ -155,21 +169,41 @@ void FirstFrameAfterZoom(benchmark::State& state, bool cold, bool fit) {
     else
       widget->View().SetZoom(zoom);
     widget->viewport()->repaint();
-    times.push_back(Milliseconds(timer));
+    first.push_back(Milliseconds(timer));
+    // A preview asks for the full-quality frame through the event queue.
+    QApplication::processEvents();
+    full.push_back(Milliseconds(timer));
   }
-  state.counters["ms"] = Median(times);
+  const double measuredMs = Median(measured == Measured::FirstFrame ? first : full);
+  state.counters["first_frame_ms"] = Median(first);
+  state.counters["full_quality_ms"] = Median(full);
+  if (targetMs > 0) {
+    state.counters["target_ms"] = targetMs;
+    state.counters["ratio"] = measuredMs / targetMs;
+  }
   state.counters["zoom"] = widget->View().ZoomX();
 }
 
-void BM_ZoomFirstFrame(benchmark::State& state) { FirstFrameAfterZoom(state, false, false); }
-void BM_ZoomFirstFrameCold(benchmark::State& state) { FirstFrameAfterZoom(state, true, false); }
-void BM_FitFirstFrame(benchmark::State& state) { FirstFrameAfterZoom(state, false, true); }
-void BM_FitFirstFrameCold(benchmark::State& state) { FirstFrameAfterZoom(state, true, true); }
+// Target: the full-quality frame within 10 ms.
+void BM_ZoomFullQuality(benchmark::State& state) {
+  FramesAfterZoom(state, false, false, Measured::FullQuality, 10);
+}
+// No target: the reduced copies are built on the way (a preview first).
+void BM_ZoomFullQualityCold(benchmark::State& state) {
+  FramesAfterZoom(state, true, false, Measured::FullQuality, 0);
+}
+// Target: the first frame within 16 ms.
+void BM_FitFirstFrame(benchmark::State& state) {
+  FramesAfterZoom(state, false, true, Measured::FirstFrame, 16);
+}
+void BM_FitFirstFrameCold(benchmark::State& state) {
+  FramesAfterZoom(state, true, true, Measured::FirstFrame, 16);
+}
 
 BENCHMARK(BM_DrawImageBilinear)->Arg(37)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BandStep)->Arg(37)->Arg(100)->Arg(250)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ZoomFirstFrame)->Arg(37)->Arg(250)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ZoomFirstFrameCold)->Arg(37)->Arg(250)->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZoomFullQuality)->Arg(37)->Arg(250)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZoomFullQualityCold)->Arg(37)->Arg(250)->Iterations(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FitFirstFrame)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FitFirstFrameCold)->Arg(0)->Iterations(8)->Unit(benchmark::kMillisecond);
 

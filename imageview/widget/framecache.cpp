@@ -68,9 +68,12 @@ class FrameCache::RingFrame : public FrameRows {
       fBuffer = QImage(rect.size(), QImage::Format_ARGB32_Premultiplied);
       fValid = false;
     }
-    const QRect kept = fValid && request.SameScaleAs(fLast) ? rect & fLast.rect : QRect();
+    // A preview keeps nothing: every pixel is drawn again.
+    const QRect kept =
+        fValid && !fPreview && request.SameScaleAs(fLast) ? rect & fLast.rect : QRect();
     fLast = request;
     fValid = true;
+    fPreview = false;
     if (kept.isEmpty()) {
       Draw(levels, rect);
       return;
@@ -85,7 +88,13 @@ class FrameCache::RingFrame : public FrameRows {
 
   void Clear() {
     fValid = false;
+    fPreview = false;
     fBuffer = QImage();
+  }
+
+  bool IsPreview() const { return fPreview; }
+  void CompletePreview(PictureLevels& levels) {
+    if (fPreview) levels.Level(fMissingLevel);
   }
 
  private:
@@ -93,9 +102,16 @@ class FrameCache::RingFrame : public FrameRows {
   // pieces that do not wrap.
   void Draw(PictureLevels& levels, const QRect& part) {
     if (part.isEmpty()) return;
-    const int k = fLast.kernel == ResampleKernel::Nearest
-                      ? 0
-                      : levels.LevelFor(std::min(fLast.scaleX, fLast.scaleY));
+    int k = fLast.kernel == ResampleKernel::Nearest
+                ? 0
+                : levels.LevelFor(std::min(fLast.scaleX, fLast.scaleY));
+    ResampleKernel kernel = fLast.kernel;
+    if (!levels.QuickToReach(k)) {
+      fPreview = true;
+      fMissingLevel = k;
+      k = levels.BuiltLevelUpTo(k);
+      kernel = ResampleKernel::Nearest;
+    }
     const double factor = std::ldexp(1.0, k);
     const PixelSource& source = levels.Level(k);
     const int width = fBuffer.width();
@@ -105,7 +121,7 @@ class FrameCache::RingFrame : public FrameRows {
       for (int x = part.left(); x <= part.right();) {
         const int columns = std::min(part.right() + 1 - x, width - Wrap(x, width));
         uint8_t* dest = fBuffer.scanLine(Wrap(y, height)) + Wrap(x, width) * 4;
-        Resample(source, fLast.scaleX * factor, fLast.scaleY * factor, fLast.kernel,
+        Resample(source, fLast.scaleX * factor, fLast.scaleY * factor, kernel,
                  QRect(x, y, columns, rows), dest, fBuffer.bytesPerLine());
         x += columns;
       }
@@ -115,6 +131,8 @@ class FrameCache::RingFrame : public FrameRows {
 
   FrameRequest fLast;
   bool fValid = false;
+  bool fPreview = false;
+  int fMissingLevel = 0;  // the copy a preview lacked
   QImage fBuffer;
 };
 
@@ -125,14 +143,22 @@ FrameCache::~FrameCache() = default;
 
 void FrameCache::Clear() { fRing->Clear(); }
 
+bool FrameCache::IsPreview() const { return fRingShown && fRing->IsPreview(); }
+
+void FrameCache::CompletePreview(PictureLevels& levels) {
+  if (IsPreview()) fRing->CompletePreview(levels);
+}
+
 const FrameRows& FrameCache::Render(PictureLevels& levels, const FrameRequest& request) {
   const PixelSource& picture = levels.Level(0);
   if (request.scaleX == 1.0 && request.scaleY == 1.0 &&
       QRect(0, 0, picture.width, picture.height).contains(request.rect)) {
     fDirect->Set(picture, request.rect);
+    fRingShown = false;
     return *fDirect;
   }
   fRing->Render(levels, request);
+  fRingShown = true;
   return *fRing;
 }
 

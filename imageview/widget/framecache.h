@@ -6,6 +6,13 @@
 // (a scroll), the pixels both rectangles share are already in place and
 // only the uncovered strips are resampled. At scale 1 the picture's own
 // rows are read where the rectangle lies inside the picture.
+//
+// When the reduced copy a frame needs is not built yet and building it
+// would hold the frame up, the frame is first drawn quickly (nearest pixel
+// from the closest copy that is built) and marked as a preview; once
+// CompletePreview has built the copy, the next Render draws the same
+// rectangle at full quality. Both lie on the same display pixels, so the
+// full-quality frame replaces the preview without moving anything.
 
 #include "picturelevels.h"
 
@@ -62,12 +69,18 @@ class FrameCache {
   const FrameRows& Render(PictureLevels& levels, const FrameRequest& request);
   void Clear();
 
+  // The frame drawn last is a preview.
+  bool IsPreview() const;
+  // Builds the reduced copy the preview lacked.
+  void CompletePreview(PictureLevels& levels);
+
  private:
   class RingFrame;
   class PictureFrame;
 
   std::unique_ptr<RingFrame> fRing;
   std::unique_ptr<PictureFrame> fDirect;
+  bool fRingShown = false;  // the last Render returned the ring
 };
 
 }  // namespace iv

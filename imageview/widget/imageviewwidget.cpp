@@ -81,6 +81,20 @@ void TImageViewWidget::paintEvent(QPaintEvent*) {
   painter.drawImage(0, 0,
                     fRenderer->Render(*fView, viewport()->size(), fInput->Hint(),
                                       fInput->HintPos()));
+  if (fRenderer->ShowsPreview()) ScheduleFullQuality();
+}
+
+void TImageViewWidget::ScheduleFullQuality() {
+  if (fFullQualityScheduled) return;
+  fFullQualityScheduled = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        fFullQualityScheduled = false;
+        fRenderer->CompletePreview(*fView);
+        viewport()->repaint();
+      },
+      Qt::QueuedConnection);
 }
 
 void TImageViewWidget::resizeEvent(QResizeEvent* event) {

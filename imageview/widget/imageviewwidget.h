@@ -43,12 +43,16 @@ class TImageViewWidget : public QAbstractScrollArea {
   void SyncScrollBars();
   // Cursor, hint and scrolling at the edge after the input handled an event.
   void AfterInput();
+  // After a preview has been shown: builds what it lacked and draws the
+  // full-quality frame, once the preview is on the screen.
+  void ScheduleFullQuality();
 
   std::unique_ptr<TImageView> fView;
   std::unique_ptr<ViewInput> fInput;
   std::unique_ptr<ViewRenderer> fRenderer;
   QTimer fAutoScroll;
   QString fShownHint;
+  bool fFullQualityScheduled = false;
 };
 
 }  // namespace iv

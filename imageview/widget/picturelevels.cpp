@@ -13,43 +13,40 @@ namespace {
 
 uint8_t Average(int a, int b, int c, int d) { return uint8_t((a + b + c + d + 2) >> 2); }
 
-// One row of the halved picture from rows r0 and r1 of a picture with
-// bytesPerPixel bytes per pixel; an odd last column is averaged with itself.
-template <int kBytes>
+// One row of the halved picture from rows r0 and r1 of 32-bit pixels; an
+// odd last column is averaged with itself.
 void HalveRow(const uint8_t* r0, const uint8_t* r1, int inWidth, bool opaque, uint8_t* out,
               int outWidth) {
   const int pairs = inWidth / 2;
   int x = 0;
 #ifdef __SSE2__
-  if constexpr (kBytes == 4) {
-    // Two output pixels from four input pixels of each row at a time.
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i two = _mm_set1_epi16(2);
-    for (; x + 2 <= pairs; x += 2) {
-      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + x * 8));
-      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + x * 8));
-      const __m128i lo = _mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
-      const __m128i hi = _mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
-      // Add each pixel's neighbour: pixel 0 + 1 in lo, 2 + 3 in hi.
-      const __m128i sums = _mm_add_epi16(_mm_unpacklo_epi64(lo, hi), _mm_unpackhi_epi64(lo, hi));
-      const __m128i avg = _mm_srli_epi16(_mm_add_epi16(sums, two), 2);
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x * 4), _mm_packus_epi16(avg, avg));
-    }
+  // Two output pixels from four input pixels of each row at a time.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i two = _mm_set1_epi16(2);
+  for (; x + 2 <= pairs; x += 2) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0 + x * 8));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1 + x * 8));
+    const __m128i lo = _mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
+    const __m128i hi = _mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
+    // Add each pixel's neighbour: pixel 0 + 1 in lo, 2 + 3 in hi.
+    const __m128i sums = _mm_add_epi16(_mm_unpacklo_epi64(lo, hi), _mm_unpackhi_epi64(lo, hi));
+    const __m128i avg = _mm_srli_epi16(_mm_add_epi16(sums, two), 2);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x * 4), _mm_packus_epi16(avg, avg));
   }
 #endif
   for (; x < pairs; ++x) {
-    const uint8_t* a = r0 + x * 2 * kBytes;
-    const uint8_t* b = r1 + x * 2 * kBytes;
+    const uint8_t* a = r0 + x * 8;
+    const uint8_t* b = r1 + x * 8;
     uint8_t* o = out + x * 4;
-    for (int c = 0; c < 3; ++c) o[c] = Average(a[c], a[c + kBytes], b[c], b[c + kBytes]);
-    o[3] = kBytes == 4 ? Average(a[3], a[7], b[3], b[7]) : 255;
+    for (int c = 0; c < 3; ++c) o[c] = Average(a[c], a[c + 4], b[c], b[c + 4]);
+    o[3] = Average(a[3], a[7], b[3], b[7]);
   }
   if (outWidth > pairs) {  // odd width
-    const uint8_t* a = r0 + pairs * 2 * kBytes;
-    const uint8_t* b = r1 + pairs * 2 * kBytes;
+    const uint8_t* a = r0 + pairs * 8;
+    const uint8_t* b = r1 + pairs * 8;
     uint8_t* o = out + pairs * 4;
     for (int c = 0; c < 3; ++c) o[c] = Average(a[c], a[c], b[c], b[c]);
-    o[3] = kBytes == 4 ? Average(a[3], a[3], b[3], b[3]) : 255;
+    o[3] = Average(a[3], a[3], b[3], b[3]);
   }
   if (opaque) {
     for (int i = 0; i < outWidth; ++i) out[i * 4 + 3] = 255;
@@ -57,16 +54,21 @@ void HalveRow(const uint8_t* r0, const uint8_t* r1, int inWidth, bool opaque, ui
 }
 
 // Averages 2 x 2 pixels of `in` into each pixel of `out` (32-bit pixels).
+// Rows of 24-bit pixels are widened first, so that every row is halved by
+// the same vector loop.
 void Halve(const PixelSource& in, const PixelSource& out, uint8_t* outBits) {
   ParallelRows(out.height, 16, [&](int begin, int end) {
+    std::vector<uint8_t> wide(in.bytesPerPixel == 3 ? size_t(in.width) * 8 : 0);
     for (int y = begin; y < end; ++y) {
       const uint8_t* r0 = in.Row(2 * y);
       const uint8_t* r1 = in.Row(std::min(2 * y + 1, in.height - 1));
-      uint8_t* o = outBits + out.stride * y;
-      if (in.bytesPerPixel == 4)
-        HalveRow<4>(r0, r1, in.width, in.opaque, o, out.width);
-      else
-        HalveRow<3>(r0, r1, in.width, false, o, out.width);
+      if (in.bytesPerPixel == 3) {
+        ExpandBgr(r0, in.width, wide.data());
+        ExpandBgr(r1, in.width, wide.data() + size_t(in.width) * 4);
+        r0 = wide.data();
+        r1 = wide.data() + size_t(in.width) * 4;
+      }
+      HalveRow(r0, r1, in.width, in.opaque, outBits + out.stride * y, out.width);
     }
   });
 }
@@ -118,6 +120,18 @@ int PictureLevels::LevelFor(double scale) const {
     ++k;
   }
   return k;
+}
+
+int PictureLevels::BuiltLevelUpTo(int k) const {
+  return std::min(k, static_cast<int>(fLevels.size()) - 1);
+}
+
+bool PictureLevels::QuickToReach(int k) const {
+  // Halving a picture of this many pixels takes about a millisecond.
+  constexpr int64_t kQuickPixels = int64_t(1) << 21;
+  if (k < static_cast<int>(fLevels.size())) return true;
+  const PixelSource& last = fLevels.back();
+  return int64_t(last.width) * last.height <= kQuickPixels;
 }
 
 const PixelSource& PictureLevels::Level(int k) {

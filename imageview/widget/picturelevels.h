@@ -34,6 +34,12 @@ class PictureLevels {
   int LevelFor(double scale) const;
   // Level k, built on first use (and every level above it).
   const PixelSource& Level(int k);
+  // Level k without building anything: the closest level above it that is
+  // built already.
+  int BuiltLevelUpTo(int k) const;
+  // Level k is built, or building it reads few enough pixels to be done in
+  // passing while a frame is drawn.
+  bool QuickToReach(int k) const;
 
  private:
   QImage fPicture;  // keeps the rows of level 0 alive

@@ -10,6 +10,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace iv {
 namespace {
@@ -79,66 +82,102 @@ void LoadRow(const PixelSource& source, int y, int spanBegin, int count, uint8_t
   ExpandBgr(in, count, out);
 }
 
-// The horizontal weights as the inner loop reads them: for each output
-// pixel, its taps in pairs (an odd last tap paired with a weight of 0), each
-// pair packed into one 32-bit value, low tap in the low half.
+// The source row as the horizontal pass reads it: entry p holds pixels p
+// and p + 1 as 16-bit values b, b', g, g', r, r', a, a', so that one
+// multiply-add applies a pair of taps to all four channels.
+constexpr int kPairValues = 8;
+
+// Turns count + 1 pixels (32-bit b, g, r, a) into count entries.
+void PairRow(const uint8_t* pixels, int count, int16_t* out) {
+  int p = 0;
+#ifdef __SSE2__
+  const __m128i zero = _mm_setzero_si128();
+  // Four entries from pixels p .. p + 4 at a time.
+  for (; p + 4 <= count; p += 4) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + p * 4));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + p * 4 + 4));
+    const __m128i lo = _mm_unpacklo_epi8(a, b);
+    const __m128i hi = _mm_unpackhi_epi8(a, b);
+    auto* o = reinterpret_cast<__m128i*>(out + p * kPairValues);
+    _mm_storeu_si128(o + 0, _mm_unpacklo_epi8(lo, zero));
+    _mm_storeu_si128(o + 1, _mm_unpackhi_epi8(lo, zero));
+    _mm_storeu_si128(o + 2, _mm_unpacklo_epi8(hi, zero));
+    _mm_storeu_si128(o + 3, _mm_unpackhi_epi8(hi, zero));
+  }
+#endif
+  for (; p < count; ++p) {
+    for (int c = 0; c < 4; ++c) {
+      out[p * kPairValues + 2 * c] = pixels[p * 4 + c];
+      out[p * kPairValues + 2 * c + 1] = pixels[p * 4 + 4 + c];
+    }
+  }
+}
+
+// The horizontal weights as the inner loop reads them: output pixels in
+// groups of two; for each group and pair of taps (an odd last tap paired
+// with a weight of 0) the pair's two 16-bit weights, low tap first, four
+// times for the first pixel of the group, then four times for the second.
 struct PairedWeights {
   int pairs = 0;
   std::vector<int32_t> values;
+
+  size_t Index(int x, int pair) const {
+    return ((size_t(x / 2) * size_t(pairs) + size_t(pair)) * 2 + size_t(x % 2)) * 4;
+  }
+  const int32_t* At(int x, int pair) const { return values.data() + Index(x, pair); }
 };
 
 PairedWeights PairWeights(const AxisWeights& wx) {
   PairedWeights paired;
   paired.pairs = (wx.taps + 1) / 2;
-  paired.values.resize(wx.first.size() * size_t(paired.pairs));
-  for (size_t x = 0; x < wx.first.size(); ++x) {
+  const size_t count = wx.first.size();
+  paired.values.assign((count + 1) / 2 * 2 * size_t(paired.pairs) * 4, 0);
+  for (size_t x = 0; x < count; ++x) {
     const int16_t* w = wx.weights.data() + x * size_t(wx.taps);
     for (int j = 0; j < paired.pairs; ++j) {
       const int t = 2 * j;
       const uint16_t high = t + 1 < wx.taps ? uint16_t(w[t + 1]) : 0;
-      paired.values[x * size_t(paired.pairs) + size_t(j)] =
-          int32_t(uint32_t(uint16_t(w[t])) | uint32_t(high) << 16);
+      const auto both = int32_t(uint32_t(uint16_t(w[t])) | uint32_t(high) << 16);
+      std::fill_n(paired.values.begin() + ptrdiff_t(paired.Index(int(x), j)), 4, both);
     }
   }
   return paired;
 }
 
-// Filters one loaded row along x into four 16-bit values per output pixel.
-// The row holds one pixel more than the taps reach, for the padded pair.
-void HorizontalRow(const uint8_t* span, int spanBegin, const AxisWeights& wx,
-                   const PairedWeights& paired, int16_t* out) {
+// Filters one paired row along x into four 16-bit values per output pixel
+// from output pixel x on.
+void HorizontalRowFrom(int x, const int16_t* pairs, int spanBegin, const AxisWeights& wx,
+                       const PairedWeights& paired, int16_t* out) {
   const int count = static_cast<int>(wx.first.size());
-  const int pairs = paired.pairs;
-  for (int x = 0; x < count; ++x) {
-    const uint8_t* p = span + int64_t(wx.first[size_t(x)] - spanBegin) * 4;
-    const int32_t* w = paired.values.data() + size_t(x) * size_t(pairs);
+  for (; x < count; ++x) {
+    const int16_t* p = pairs + int64_t(wx.first[size_t(x)] - spanBegin) * kPairValues;
 #ifdef __SSE2__
-    const __m128i zero = _mm_setzero_si128();
     __m128i acc = _mm_set1_epi32(1 << (kHorizontalShift - 1));
-    for (int j = 0; j < pairs; ++j) {
-      const __m128i two = _mm_unpacklo_epi8(
-          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + j * 8)), zero);
-      // b0 b1 g0 g1 r0 r1 a0 a1 against w0 w1 w0 w1 ...
-      const __m128i both = _mm_unpacklo_epi16(two, _mm_srli_si128(two, 8));
-      acc = _mm_add_epi32(acc, _mm_madd_epi16(both, _mm_set1_epi32(w[j])));
+    for (int j = 0; j < paired.pairs; ++j) {
+      const __m128i two = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + j * 2 * kPairValues));
+      const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(paired.At(x, j)));
+      acc = _mm_add_epi32(acc, _mm_madd_epi16(two, w));
     }
     acc = _mm_srai_epi32(acc, kHorizontalShift);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x * 4), _mm_packs_epi32(acc, acc));
 #else
     for (int c = 0; c < 4; ++c) {
       int32_t sum = 1 << (kHorizontalShift - 1);
-      for (int j = 0; j < pairs; ++j)
-        sum += int16_t(w[j] & 0xFFFF) * p[j * 8 + c] + int16_t(w[j] >> 16) * p[j * 8 + 4 + c];
+      for (int j = 0; j < paired.pairs; ++j) {
+        const int32_t w = paired.At(x, j)[0];
+        const int16_t* two = p + j * 2 * kPairValues + 2 * c;
+        sum += int16_t(w & 0xFFFF) * two[0] + int16_t(w >> 16) * two[1];
+      }
       out[x * 4 + c] = int16_t(std::clamp(sum >> kHorizontalShift, -32768, 32767));
     }
 #endif
   }
 }
 
-// Filters `taps` horizontal results along y into `values` bytes.
-void VerticalRow(const int16_t* const* rows, const int16_t* w, int taps, int values,
-                 uint8_t* out) {
-  int i = 0;
+// Filters `taps` horizontal results along y into `values` bytes from value
+// i on.
+void VerticalRowFrom(int i, const int16_t* const* rows, const int16_t* w, int taps, int values,
+                     uint8_t* out) {
 #ifdef __SSE2__
   const __m128i zero = _mm_setzero_si128();
   const __m128i round = _mm_set1_epi32(1 << (kVerticalShift - 1));
@@ -170,6 +209,104 @@ void VerticalRow(const int16_t* const* rows, const int16_t* w, int taps, int val
     for (int t = 0; t < taps; ++t) sum += w[t] * rows[t][i];
     out[i] = uint8_t(std::clamp(sum >> kVerticalShift, 0, 255));
   }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define QV_WIDE_VECTORS 1
+
+// The same two passes on 256-bit vectors, for processors that have them:
+// two output pixels at a time along x, 32 values at a time along y. The
+// sums are the same, so the results are the same to the bit.
+__attribute__((target("avx2"))) void HorizontalRowWide(const int16_t* pairs, int spanBegin,
+                                                        const AxisWeights& wx,
+                                                        const PairedWeights& paired,
+                                                        int16_t* out) {
+  const int count = static_cast<int>(wx.first.size());
+  const __m256i round = _mm256_set1_epi32(1 << (kHorizontalShift - 1));
+  int x = 0;
+  for (; x + 2 <= count; x += 2) {
+    const int16_t* p0 = pairs + int64_t(wx.first[size_t(x)] - spanBegin) * kPairValues;
+    const int16_t* p1 = pairs + int64_t(wx.first[size_t(x) + 1] - spanBegin) * kPairValues;
+    const int32_t* w = paired.At(x, 0);
+    __m256i acc = round;
+    for (int j = 0; j < paired.pairs; ++j) {
+      const __m256i two = _mm256_inserti128_si256(
+          _mm256_castsi128_si256(
+              _mm_loadu_si128(reinterpret_cast<const __m128i*>(p0 + j * 2 * kPairValues))),
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(p1 + j * 2 * kPairValues)), 1);
+      acc = _mm256_add_epi32(
+          acc, _mm256_madd_epi16(two, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + j * 8))));
+    }
+    acc = _mm256_srai_epi32(acc, kHorizontalShift);
+    // Pixel x in the low half, x + 1 in the high half: bring both together.
+    const __m256i both = _mm256_permute4x64_epi64(_mm256_packs_epi32(acc, acc), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * 4), _mm256_castsi256_si128(both));
+  }
+  HorizontalRowFrom(x, pairs, spanBegin, wx, paired, out);
+}
+
+__attribute__((target("avx2"))) void VerticalRowWide(const int16_t* const* rows, const int16_t* w,
+                                                      int taps, int values, uint8_t* out) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i round = _mm256_set1_epi32(1 << (kVerticalShift - 1));
+  int i = 0;
+  for (; i + 32 <= values; i += 32) {
+    __m256i sums[4] = {round, round, round, round};
+    for (int t = 0; t < taps; t += 2) {
+      // An odd last tap is paired with zeros.
+      const bool single = t + 1 == taps;
+      const uint16_t second = single ? 0 : uint16_t(w[t + 1]);
+      const __m256i weights =
+          _mm256_set1_epi32(int32_t(uint16_t(w[t])) | int32_t(uint32_t(second) << 16));
+      for (int half = 0; half < 2; ++half) {
+        const int16_t* a = rows[t] + i + 16 * half;
+        const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
+        const __m256i vb =
+            single ? zero
+                   : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[t + 1] + i + 16 * half));
+        sums[2 * half] = _mm256_add_epi32(
+            sums[2 * half], _mm256_madd_epi16(_mm256_unpacklo_epi16(va, vb), weights));
+        sums[2 * half + 1] = _mm256_add_epi32(
+            sums[2 * half + 1], _mm256_madd_epi16(_mm256_unpackhi_epi16(va, vb), weights));
+      }
+    }
+    for (__m256i& sum : sums) sum = _mm256_srai_epi32(sum, kVerticalShift);
+    // Within each 128-bit half the packs keep the order; the last step
+    // puts the halves back in sequence.
+    const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(sums[0], sums[1]),
+                                              _mm256_packs_epi32(sums[2], sums[3]));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                        _mm256_permute4x64_epi64(bytes, 0xD8));
+  }
+  VerticalRowFrom(i, rows, w, taps, values, out);
+}
+
+bool HasWideVectors() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
+void HorizontalRow(const int16_t* pairs, int spanBegin, const AxisWeights& wx,
+                   const PairedWeights& paired, int16_t* out) {
+#ifdef QV_WIDE_VECTORS
+  if (HasWideVectors()) {
+    HorizontalRowWide(pairs, spanBegin, wx, paired, out);
+    return;
+  }
+#endif
+  HorizontalRowFrom(0, pairs, spanBegin, wx, paired, out);
+}
+
+void VerticalRow(const int16_t* const* rows, const int16_t* w, int taps, int values,
+                 uint8_t* out) {
+#ifdef QV_WIDE_VECTORS
+  if (HasWideVectors()) {
+    VerticalRowWide(rows, w, taps, values, out);
+    return;
+  }
+#endif
+  VerticalRowFrom(0, rows, w, taps, values, out);
 }
 
 // Ringing must not leave a colour above its alpha in premultiplied pixels.
@@ -293,7 +430,10 @@ void Resample(const PixelSource& source, double scaleX, double scaleY, ResampleK
   const int ringRows = wy.taps;
   const PairedWeights paired = PairWeights(wx);
   ParallelRows(rect.height(), 16, [&](int begin, int end) {
-    std::vector<uint8_t> span(static_cast<size_t>(spanCount + 1) * 4);
+    // One spare pixel for the pair of the last entry, and room for the
+    // four-pixel loads of PairRow.
+    std::vector<uint8_t> span(static_cast<size_t>(spanCount + 8) * 4);
+    std::vector<int16_t> pairs(static_cast<size_t>(spanCount + 4) * kPairValues);
     std::vector<int16_t> ring(size_t(ringRows) * size_t(values));
     std::vector<const int16_t*> rows(static_cast<size_t>(ringRows));
     int next = wy.first[size_t(begin)];
@@ -302,7 +442,9 @@ void Resample(const PixelSource& source, double scaleX, double scaleY, ResampleK
       // Windows only move down, so the ring holds every row still needed.
       for (next = std::max(next, top); next < top + ringRows; ++next) {
         LoadRow(source, next, spanBegin, spanCount, span.data());
-        HorizontalRow(span.data(), spanBegin, wx, paired, ring.data() + size_t(next % ringRows) * values);
+        PairRow(span.data(), spanCount, pairs.data());
+        HorizontalRow(pairs.data(), spanBegin, wx, paired,
+                      ring.data() + size_t(next % ringRows) * values);
       }
       for (int t = 0; t < ringRows; ++t)
         rows[size_t(t)] = ring.data() + size_t((top + t) % ringRows) * values;

@@ -69,6 +69,10 @@ void ViewRenderer::TakePicture(const TImageView& view) {
   }
 }
 
+void ViewRenderer::CompletePreview(const TImageView& view) {
+  if (PictureKey(view) == fPictureKey) fFrames.CompletePreview(fLevels);
+}
+
 const QImage& ViewRenderer::Render(const TImageView& view, QSize client, const QString& hint,
                                    QPoint hintPos) {
   // Opaque pixels: drawing the image onto the window is a plain copy.

@@ -24,6 +24,12 @@ class ViewRenderer {
                        QPoint hintPos);
   // The image drawn last.
   const QImage& Shown() const { return fShown; }
+  // The image drawn last shows the picture as a quick preview: the reduced
+  // copy its full quality needs is not built yet.
+  bool ShowsPreview() const { return fFrames.IsPreview(); }
+  // Builds what the preview lacked, unless the view shows another picture
+  // by now; the next Render draws at full quality.
+  void CompletePreview(const TImageView& view);
 
  private:
   void TakePicture(const TImageView& view);

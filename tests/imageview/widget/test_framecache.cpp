@@ -82,14 +82,51 @@ TEST(PictureLevels, HalvingAveragesTwoByTwo) {
   const int values[3][3] = {{0, 40, 200}, {80, 121, 100}, {10, 30, 50}};
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 3; ++x) picture.setPixel(x, y, qRgb(values[y][x], 0, 0));
+  for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_BGR888}) {
+    const QImage converted = picture.convertToFormat(format);
+    PictureLevels levels;
+    levels.SetPicture(converted, true);
+    const PixelSource& half = levels.Level(1);
+    ASSERT_EQ(half.width, 2);
+    ASSERT_EQ(half.height, 2);
+    const int expected[2][2] = {{60, 150}, {20, 50}};  // (0+40+80+121+2)/4 = 60, ...
+    for (int y = 0; y < 2; ++y) {
+      for (int x = 0; x < 2; ++x) {
+        EXPECT_EQ(half.Row(y)[x * 4 + 2], expected[y][x]) << x << "," << y << " " << format;
+        EXPECT_EQ(half.Row(y)[x * 4 + 3], 255) << x << "," << y << " " << format;
+      }
+    }
+  }
+}
+
+TEST(FrameCache, PreviewUntilTheReducedCopyIsBuilt) {
+  // Too large to halve in passing: the first frame is the nearest pixels of
+  // the picture, the frame after CompletePreview the full-quality one.
+  const QImage picture = NoisePicture(1500, 1450, 5, QImage::Format_BGR888);
+  const double scale = 0.3;
+  FrameRequest request{1, scale, scale, ResampleKernel::Lanczos3, QRect(40, 30, 200, 150)};
   PictureLevels levels;
   levels.SetPicture(picture, true);
-  const PixelSource& half = levels.Level(1);
-  ASSERT_EQ(half.width, 2);
-  ASSERT_EQ(half.height, 2);
-  const int expected[2][2] = {{60, 150}, {20, 50}};  // (0+40+80+121+2)/4 = 60, ...
-  for (int y = 0; y < 2; ++y)
-    for (int x = 0; x < 2; ++x) EXPECT_EQ(half.Row(y)[x * 4 + 2], expected[y][x]) << x << "," << y;
+  ASSERT_FALSE(levels.QuickToReach(levels.LevelFor(scale)));
+  FrameCache cache;
+  const QImage preview = Pixels(cache.Render(levels, request));
+  EXPECT_TRUE(cache.IsPreview());
+  QImage nearest(request.rect.size(), QImage::Format_ARGB32_Premultiplied);
+  Resample(levels.Level(0), scale, scale, ResampleKernel::Nearest, request.rect, nearest.bits(),
+           nearest.bytesPerLine());
+  EXPECT_EQ(preview, nearest);
+
+  cache.CompletePreview(levels);
+  // A scroll right after the preview keeps nothing of it.
+  request.rect.translate(0, 7);
+  const QImage full = Pixels(cache.Render(levels, request));
+  EXPECT_FALSE(cache.IsPreview());
+  PictureLevels built;
+  built.SetPicture(picture, true);
+  built.Level(built.LevelFor(scale));
+  FrameCache warm;
+  EXPECT_EQ(full, Pixels(warm.Render(built, request)));
+  EXPECT_FALSE(warm.IsPreview());
 }
 
 TEST(FrameCache, ReductionFromHalvingsStaysCloseToDirectLanczos) {
