@@ -18,6 +18,11 @@ namespace vs {
 namespace {
 
 constexpr int kLevel = 6;  // zlib's default level
+constexpr int kMemLevel = 9;  // a larger hash table: fewer false candidates
+// The default level's search, with a shorter lazy search and matches taken
+// up to their full length: a picture's long runs and repeated rows are found
+// as well, at about a fifth less work.
+constexpr int kGoodLength = 4, kMaxLazy = 8, kNiceLength = 258, kMaxChain = 64;
 constexpr int64_t kPieceSize = 512 * 1024;
 constexpr int64_t kWindow = 32 * 1024;
 // Largest count handed to zlib at once (its counters are 32-bit).
@@ -61,52 +66,56 @@ struct Piece {
   int64_t length = 0;
 };
 
-// A raw deflate stream, reset for every piece one worker compresses.
+// A raw deflate stream, reset for every piece one worker compresses. Its
+// output buffer is reused from piece to piece; each piece keeps only a copy
+// of the bytes it made.
 class PieceDeflater {
  public:
   PieceDeflater() {
-    if (deflateInit2(&fZ, kLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&fZ, kLevel, Z_DEFLATED, -15, kMemLevel, Z_DEFAULT_STRATEGY) != Z_OK)
       throw std::bad_alloc();
+    fOut.resize(deflateBound(&fZ, static_cast<uLong>(kPieceSize)) + 64);
   }
   ~PieceDeflater() { deflateEnd(&fZ); }
   PieceDeflater(const PieceDeflater&) = delete;
   PieceDeflater& operator=(const PieceDeflater&) = delete;
 
+  // Compresses bytes [begin, end) of `input`, at most kPieceSize of them.
   void Compress(const Concatenation& input, int64_t begin, int64_t end, bool last, Piece& piece) {
-    deflateReset(&fZ);
-    if (begin > 0) {
-      std::vector<uint8_t> dictionary;
-      input.ForEach(std::max<int64_t>(0, begin - kWindow), begin,
-                    [&](const uint8_t* p, int64_t n) { dictionary.insert(dictionary.end(), p, p + n); });
-      deflateSetDictionary(&fZ, dictionary.data(), static_cast<uInt>(dictionary.size()));
-    }
+    deflateReset(&fZ);  // also brings back the level's search settings
+    deflateTune(&fZ, kGoodLength, kMaxLazy, kNiceLength, kMaxChain);
+    if (begin > 0) Prime(input, std::max<int64_t>(0, begin - kWindow), begin);
     piece.length = end - begin;
-    piece.out.resize(deflateBound(&fZ, static_cast<uLong>(piece.length)) + 64);
     fProduced = 0;
     input.ForEach(begin, end, [&](const uint8_t* p, int64_t n) {
       piece.adler = libdeflate_adler32(static_cast<uint32_t>(piece.adler), p, static_cast<size_t>(n));
-      while (n > 0) {
-        const int64_t chunk = std::min(n, kZlibChunk);
-        fZ.next_in = const_cast<Bytef*>(p);
-        fZ.avail_in = static_cast<uInt>(chunk);
-        Run(piece.out, Z_NO_FLUSH);
-        p += chunk;
-        n -= chunk;
-      }
+      fZ.next_in = const_cast<Bytef*>(p);
+      fZ.avail_in = static_cast<uInt>(n);
+      Run(Z_NO_FLUSH);
     });
     // A sync flush ends the piece on a byte boundary without ending the
     // stream; the last piece finishes it.
-    Run(piece.out, last ? Z_FINISH : Z_SYNC_FLUSH);
-    piece.out.resize(static_cast<size_t>(fProduced));
+    Run(last ? Z_FINISH : Z_SYNC_FLUSH);
+    piece.out.assign(fOut.begin(), fOut.begin() + fProduced);
   }
 
  private:
-  void Run(std::vector<uint8_t>& out, int flush) {
+  // Makes bytes [begin, end) of `input` the history the piece may refer to.
+  void Prime(const Concatenation& input, int64_t begin, int64_t end) {
+    const uint8_t* whole = nullptr;
+    fDictionary.clear();
+    input.ForEach(begin, end, [&](const uint8_t* p, int64_t n) {
+      if (n == end - begin) whole = p;  // all in one part: no copy
+      else fDictionary.insert(fDictionary.end(), p, p + n);
+    });
+    deflateSetDictionary(&fZ, whole ? whole : fDictionary.data(), static_cast<uInt>(end - begin));
+  }
+
+  void Run(int flush) {
     for (;;) {
-      if (static_cast<size_t>(fProduced) == out.size()) out.resize(out.size() * 2 + 64);
-      fZ.next_out = out.data() + fProduced;
-      fZ.avail_out = static_cast<uInt>(std::min<int64_t>(
-          static_cast<int64_t>(out.size()) - fProduced, kZlibChunk));
+      if (static_cast<size_t>(fProduced) == fOut.size()) fOut.resize(fOut.size() * 2);
+      fZ.next_out = fOut.data() + fProduced;
+      fZ.avail_out = static_cast<uInt>(static_cast<int64_t>(fOut.size()) - fProduced);
       const uInt before = fZ.avail_out;
       const int result = deflate(&fZ, flush);
       fProduced += before - fZ.avail_out;
@@ -117,6 +126,8 @@ class PieceDeflater {
   }
 
   z_stream fZ{};
+  std::vector<uint8_t> fOut;
+  std::vector<uint8_t> fDictionary;
   int64_t fProduced = 0;
 };
 

@@ -64,6 +64,9 @@ TEST(ZlibCompress, GivesOneZlibStreamOfThePartsWhateverTheirSplit) {
       {512 * 1024, {512 * 1024}},
       {512 * 1024 + 1, {3}},
       {3 * 1024 * 1024 + 17, {75, 1000000, 1000001, 2500000}},
+      // The 32 KiB before a piece spread over several parts, or starting
+      // where a part starts.
+      {2 * 1024 * 1024, {524288 - 20000, 524288 - 50, 1015808, 1048576 + 5}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);
