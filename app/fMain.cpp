@@ -125,14 +125,14 @@ void TMainForm::CreateComponents() {
 }
 
 void TMainForm::CreateActions() {
-  struct Spec {
+  struct ActionDefinition {
     QAction** action;
     const char* name;
     QString caption;
     QKeySequence shortcut;
     void (TMainForm::*handler)();
   };
-  const Spec specs[] = {
+  const ActionDefinition definitions[] = {
       {&OpenAction, "OpenAction", QStringLiteral("Открыть"), QKeySequence(Qt::Key_F2),
        &TMainForm::OpenActionExecute},
       {&InfoAction, "InfoAction", QStringLiteral("InfoAction"), QKeySequence(Qt::Key_I),
@@ -169,15 +169,15 @@ void TMainForm::CreateActions() {
       {&ActionSaveAs, "ActionSaveAs", QStringLiteral("Сохранить как..."),
        QKeySequence(Qt::CTRL | Qt::Key_S), &TMainForm::ActionSaveAsExecute},
   };
-  for (const Spec& spec : specs) {
-    auto* action = new QAction(spec.caption, this);
-    action->setObjectName(QString::fromLatin1(spec.name));
+  for (const ActionDefinition& definition : definitions) {
+    auto* action = new QAction(definition.caption, this);
+    action->setObjectName(QString::fromLatin1(definition.name));
     // The shortcut is shown in the menus only: keys are matched by physical
     // key in the window's own key handling.
-    action->setShortcut(spec.shortcut);
+    action->setShortcut(definition.shortcut);
     action->setShortcutContext(Qt::WidgetShortcut);
-    *spec.action = action;
-    Bind(action, this, spec.handler);
+    *definition.action = action;
+    Bind(action, this, definition.handler);
   }
   ImageViewZoomIn1->setToolTip(QStringLiteral("Увеличить масштаб изображения"));
   ImageViewZoomOut1->setToolTip(QStringLiteral("Уменьшить масштаб изображения"));
@@ -270,7 +270,7 @@ void TMainForm::CreateTopPanel() {
   panel->setFixedHeight(kTopPanelHeight);
   TopPanel = panel;
 
-  struct Spec {
+  struct ButtonDefinition {
     QToolButton** button;
     const char* name;
     QRect bounds;
@@ -278,7 +278,7 @@ void TMainForm::CreateTopPanel() {
     TImageListIndex picture;
     std::function<void()> onClick;
   };
-  const Spec specs[] = {
+  const ButtonDefinition definitions[] = {
       {&OpenButton, "OpenButton", QRect(9, 5, 48, 40), QStringLiteral("Открыть изображение или схему"),
        TImageListIndex::open_file_icon, [this] { OpenActionExecute(); }},
       {&PasteButton, "PasteButton", QRect(58, 5, 46, 40),
@@ -295,19 +295,19 @@ void TMainForm::CreateTopPanel() {
        QStringLiteral("Уменьшить масштаб изображения"), TImageListIndex::zoom2,
        [this] { ImageViewZoomOut1Execute(); }},
   };
-  for (const Spec& spec : specs) {
+  for (const ButtonDefinition& definition : definitions) {
     auto* button = new QToolButton(panel);
-    button->setObjectName(QString::fromLatin1(spec.name));
-    button->setGeometry(spec.bounds);
-    button->setToolTip(spec.hint);
-    const QPixmap picture = ImageList1Picture(spec.picture);
+    button->setObjectName(QString::fromLatin1(definition.name));
+    button->setGeometry(definition.bounds);
+    button->setToolTip(definition.hint);
+    const QPixmap picture = ImageList1Picture(definition.picture);
     button->setIcon(QIcon(picture));
     button->setIconSize(picture.size());
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     // A click leaves the keyboard focus where it was (on the chart).
     button->setFocusPolicy(Qt::TabFocus);
-    connect(button, &QToolButton::clicked, this, spec.onClick);
-    *spec.button = button;
+    connect(button, &QToolButton::clicked, this, definition.onClick);
+    *definition.button = button;
   }
   setTabOrder(OpenButton, ButtonUp);
   setTabOrder(ButtonUp, ButtonDown);
