@@ -3,15 +3,14 @@
 // same run. The ratios are reported as counters; each side counts its best
 // round, so that the machine's other work disturbs the ratio least.
 #include "app/fMain.h"
+#include "bench/common/benchprogram.h"
 #include "bench/common/chartpicture.h"
 #include "imageview/model/imageview.h"
-#include "support/vok_tools.h"
 #include "viewstate/stream.h"
 #include "viewstate/viewstate.h"
 
 #include <QApplication>
 #include <QImage>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -30,17 +29,12 @@ double Seconds(Clock::time_point start) {
 }
 
 struct Fixture {
+  bench::TBenchProgram program{"bench_chart"};
+  std::unique_ptr<app::TMainForm> form;
+  QString chart;
+  QString viewState;
+
   Fixture() {
-    if (!QApplication::instance()) {
-      static int argc = 1;
-      static char name[] = "bench_chart";
-      static char* argv[] = {name, nullptr};
-      new QApplication(argc, argv);
-    }
-    vok::OverrideProgramFilePath(folder.filePath(QStringLiteral("quenlivar")));
-    // The window registers the chart file type at creation: keep it here.
-    qputenv("XDG_DATA_HOME", folder.filePath(QStringLiteral("xdg-data")).toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", folder.filePath(QStringLiteral("xdg-config")).toLocal8Bit());
     form = std::make_unique<app::TMainForm>();
     form->Timer1->stop();
     form->resize(734, 410);
@@ -48,17 +42,11 @@ struct Fixture {
     view.IVBitmap()->CopyFromTBitmap(bench::ChartPicture(6000, 4000, true));
     view.Update();
     form->ResetSelection();
-    chart = folder.filePath(QStringLiteral("big.chart"));
-    viewState = folder.filePath(QStringLiteral("big.viewstate"));
+    chart = program.FilePath(QStringLiteral("big.chart"));
+    viewState = program.FilePath(QStringLiteral("big.viewstate"));
     form->FFilename = chart;
     form->SaveChartState();
   }
-  ~Fixture() { vok::OverrideProgramFilePath(QString()); }
-
-  QTemporaryDir folder;
-  std::unique_ptr<app::TMainForm> form;
-  QString chart;
-  QString viewState;
 };
 
 Fixture& Shared() {

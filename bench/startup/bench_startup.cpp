@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QImage>
 #include <QPixmap>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -16,9 +15,9 @@
 #include <memory>
 
 #include "app/fMain.h"
+#include "bench/common/benchprogram.h"
 #include "bench/common/chartpicture.h"
 #include "imageview/model/imageview.h"
-#include "support/vok_tools.h"
 #include "viewstate/stream.h"
 #include "viewstate/viewstate.h"
 
@@ -54,20 +53,9 @@ class SilentDialogs : public app::TFormDialogs {
 // The program folder, the desktop folders and PATH point into a temporary
 // folder for the whole run, so that nothing reaches the real home.
 struct Fixture {
-  Fixture() {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!QApplication::instance()) {
-      static int argc = 1;
-      static char name[] = "bench_startup";
-      static char* argv[] = {name, nullptr};
-      new QApplication(argc, argv);
-    }
-    vok::OverrideProgramFilePath(folder.filePath(QStringLiteral("quenlivar")));
-    qputenv("XDG_DATA_HOME", folder.filePath(QStringLiteral("xdg-data")).toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", folder.filePath(QStringLiteral("xdg-config")).toLocal8Bit());
-    savedPath = qgetenv("PATH");
-    qputenv("PATH", QByteArray());
+  bench::TBenchProgram program{"bench_startup"};
 
+  Fixture() {
     auto form = NewForm();
     iv::TImageView& view = form->View();
     view.IVBitmap()->CopyFromTBitmap(bench::ChartPicture(6000, 4000, false));
@@ -76,11 +64,6 @@ struct Fixture {
     defaultChart = form->GetDefaultChartFileName();
     form->SaveChartState();
   }
-  ~Fixture() {
-    qputenv("PATH", savedPath);
-    vok::OverrideProgramFilePath(QString());
-  }
-
   std::unique_ptr<app::TMainForm> NewForm() {
     auto form = std::make_unique<app::TMainForm>(std::make_unique<SilentDialogs>(errors));
     // The update check stays out of the measurement.
@@ -88,8 +71,6 @@ struct Fixture {
     return form;
   }
 
-  QTemporaryDir folder;
-  QByteArray savedPath;
   QString defaultChart;
   int errors = 0;
 };
