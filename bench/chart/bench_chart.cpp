@@ -9,7 +9,6 @@
 #include "viewstate/stream.h"
 #include "viewstate/viewstate.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QTimer>
 

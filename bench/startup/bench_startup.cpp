@@ -5,7 +5,6 @@
 // ratio is reported as a counter.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QTimer>
