@@ -20,13 +20,8 @@ using iv::TIVLayer;
 using vstest::Bytes;
 using vstest::I32At;
 using vstest::PutI32At;
+using vstest::RawBlock;
 using vstest::RowBytes;
-
-std::vector<uint8_t> RawBlock(const TIVBitmap& bitmap) {
-  vs::TMemoryStream stream;
-  vs::SaveRAWToBufferOrStream(bitmap, nullptr, &stream, false);
-  return stream.Data();
-}
 
 // Properties of a stored layer, none of them a new layer's value.
 struct Stored {

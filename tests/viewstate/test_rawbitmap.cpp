@@ -16,13 +16,8 @@ using iv::TIVPixelFormat;
 using vstest::Bytes;
 using vstest::I32At;
 using vstest::MakePicture;
+using vstest::RawBlock;
 using vstest::RowBytes;
-
-std::vector<uint8_t> RawBlock(const TIVBitmap& bitmap) {
-  vs::TMemoryStream stream;
-  vs::SaveRAWToBufferOrStream(bitmap, nullptr, &stream, false);
-  return stream.Data();
-}
 
 std::vector<uint8_t> Zlib(const std::vector<uint8_t>& block) {
   std::vector<uint8_t> z;

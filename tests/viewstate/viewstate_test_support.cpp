@@ -1,6 +1,8 @@
 #include "viewstate_test_support.h"
 
 #include "support/errors.h"
+#include "viewstate/rawbitmap.h"
+#include "viewstate/stream.h"
 
 #include <algorithm>
 
@@ -32,6 +34,12 @@ void FillRows(iv::TIVBitmap& bitmap, uint32_t seed) {
 std::vector<uint8_t> RowBytes(const iv::TIVBitmap& bitmap) {
   if (!bitmap.Bits()) return {};
   return {bitmap.Bits(), bitmap.Bits() + bitmap.ImageSize()};
+}
+
+std::vector<uint8_t> RawBlock(const iv::TIVBitmap& bitmap) {
+  vs::TMemoryStream stream;
+  vs::SaveRAWToBufferOrStream(bitmap, nullptr, &stream, false);
+  return stream.Data();
 }
 
 void MakePicture(iv::TIVBitmap& bitmap, int32_t w, int32_t h, iv::TIVPixelFormat format,

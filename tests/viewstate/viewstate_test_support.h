@@ -37,6 +37,8 @@ void PutI32At(std::vector<uint8_t>& b, size_t at, int32_t v);
 // copy can be compared byte for byte.
 void FillRows(iv::TIVBitmap& bitmap, uint32_t seed);
 std::vector<uint8_t> RowBytes(const iv::TIVBitmap& bitmap);
+// The raw bitmap block the writer makes of the bitmap.
+std::vector<uint8_t> RawBlock(const iv::TIVBitmap& bitmap);
 
 // A bitmap in memory of that size and format with patterned rows, a
 // palette of 256 distinct entries for iv8p and, when asked, an alpha channel
