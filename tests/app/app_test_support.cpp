@@ -1,9 +1,9 @@
 #include "app_test_support.h"
+#include "tests/common/qtapplication.h"
 
 #include "support/vok_ini.h"
 #include "support/vok_tools.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QPainter>
 #include <QTimer>
@@ -11,15 +11,6 @@
 namespace apptest {
 
 namespace {
-
-// One QApplication for the whole test program, created on first use.
-void EnsureApplication() {
-  if (QApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "quenlivar-tests";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
 
 template <typename T>
 T Next(std::deque<T>& queue, T fallback) {
@@ -86,7 +77,7 @@ void FakeDialogs::Beep() {
 }
 
 void MainFormTest::SetUp() {
-  EnsureApplication();
+  qvtest::EnsureApplication();
   ASSERT_TRUE(programDir.isValid());
   vok::OverrideProgramFilePath(programDir.filePath(QStringLiteral("quenlivar")));
   // The file-type registration writes into these folders.

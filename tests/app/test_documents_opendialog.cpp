@@ -1,5 +1,6 @@
 // The open dialog's filter list and its picture preview.
 #include "imageview/io/imageio.h"
+#include "tests/common/qtapplication.h"
 #include "imageview/widget/opendialog.h"
 
 #include <QApplication>
@@ -36,17 +37,8 @@ TEST(OpenDialog, ExtraFilterWithoutPatternsInItsDescription) {
   EXPECT_TRUE(filters[0].endsWith(QStringLiteral("*.chart *.CHART)")));
 }
 
-// One application for the whole program, created on first use.
-void EnsureApplication() {
-  if (QApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "test";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
-
 TEST(OpenDialog, ShowsThePreviewAndReturnsTheChosenFile) {
-  EnsureApplication();
+  qvtest::EnsureApplication();
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("owl.png"));
   QImage picture(800, 400, QImage::Format_RGB32);
@@ -74,7 +66,7 @@ TEST(OpenDialog, ShowsThePreviewAndReturnsTheChosenFile) {
 }
 
 TEST(OpenDialog, PreviewFitsTheBoxWithoutEnlarging) {
-  EnsureApplication();
+  qvtest::EnsureApplication();
   QTemporaryDir dir;
   const struct {
     QSize picture;

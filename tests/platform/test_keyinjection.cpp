@@ -1,7 +1,8 @@
 // Synthesized keystrokes reach the focused control after the command returns.
 #include "platform/keyinjection.h"
+#include "tests/common/qtapplication.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -11,14 +12,6 @@
 #include <vector>
 
 namespace {
-
-void EnsureApplication() {
-  if (QApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "platform-tests";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
 
 struct Received {
   QEvent::Type type;
@@ -39,7 +32,7 @@ class Recorder : public QObject {
 
 class KeyInjectionTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { EnsureApplication(); }
+  static void SetUpTestSuite() { qvtest::EnsureApplication(); }
   void SetUp() override {
     child = new QWidget(&window);
     child->setFocusPolicy(Qt::StrongFocus);

@@ -1,6 +1,6 @@
 #include "skin/titlebar.h"
+#include "tests/common/qtapplication.h"
 
-#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -8,12 +8,7 @@ namespace {
 
 class TitleBarTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "skin-tests";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
-  }
+  static void SetUpTestSuite() { qvtest::EnsureApplication(); }
 };
 
 using skin::TTitleBarAlign;

@@ -1,4 +1,5 @@
 #include "imageview/widget/imageviewwidget.h"
+#include "tests/common/qtapplication.h"
 
 #include "imageview/widget/bandinteraction.h"
 #include "imageview/widget/viewcomposer.h"
@@ -26,7 +27,7 @@ constexpr TIVSelectionOptions kChartOptions = ivsoSizeable | ivsoMoveable | ivso
 class ImageViewWidgetTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    widgettest::EnsureApplication();
+    qvtest::EnsureApplication();
     widget = NewWidget(QSize(320, 240));
   }
 

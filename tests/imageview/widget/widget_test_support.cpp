@@ -1,20 +1,12 @@
 #include "widget_test_support.h"
+#include "tests/common/qtapplication.h"
 
-#include <QApplication>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 namespace widgettest {
-
-void EnsureApplication() {
-  if (QApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "imageview_widget_tests";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
-}
 
 QImage NoisePicture(int width, int height, uint32_t seed, QImage::Format format) {
   QImage image(width, height, QImage::Format_RGB32);

@@ -7,9 +7,6 @@
 
 namespace widgettest {
 
-// One QApplication for the whole test program, created on first use.
-void EnsureApplication();
-
 // A picture of pseudo-random colours (fixed by `seed`). No channel ever
 // takes the value 97, so no picture pixel looks like the outer mark.
 QImage NoisePicture(int width, int height, uint32_t seed, QImage::Format format);
