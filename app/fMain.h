@@ -39,8 +39,6 @@ namespace app {
 constexpr int32_t BuildNumber = 1003;
 // Version shown in the title.
 inline constexpr char16_t kTitleVersion[] = u"1.3";
-// The 14 single-byte characters that open every chart state file.
-inline constexpr char ChartStateSignature[15] = "QUENLIVARSTATE";
 // Arrow of the panel switch, indexed by "the panel is shown".
 QString PanelArrowCaption(bool panelVisible);
 
