@@ -96,6 +96,10 @@ class TMainForm : public QWidget {
 
   // ---- Document operations (fMain_documents.cpp) -----------------------------
   void LoadPicture(const QString& fileName);
+  // A new chart of the picture `picture` (its name kept as given) whose
+  // file is `chartName`; the title follows. An existing file of that name
+  // is not read and is kept aside by the next write.
+  void StartChartFromPicture(const QString& picture, const QString& chartName);
   void OpenActionExecute();
   void ActionPasteExecute();
   void ActionSaveAsExecute();
