@@ -1,7 +1,8 @@
 #include "app/chartfile.h"
 
-#include "app/fMain.h"
+#include "viewstate/fields.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -10,70 +11,58 @@ namespace app {
 namespace {
 
 constexpr int kSignatureSize = 14;
-constexpr int kBuildOffset = 14;
-constexpr int kPanelOffset = 18;
-constexpr int kBandOffset = 22;
-constexpr int kFirstRowOffset = 38;
-constexpr int kPathLengthOffset = 42;
 constexpr int kPathOffset = 46;
 constexpr int32_t kPathRoom = kChartHeaderSize - kPathOffset;
 
-void PutInt32(TChartHeaderBytes& bytes, int offset, int32_t value) {
-  const auto bits = static_cast<uint32_t>(value);
-  for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<uint8_t>(bits >> (8 * i));
-}
-
-int32_t GetInt32(const uint8_t* bytes, int offset) {
-  uint32_t bits = 0;
-  for (int i = 0; i < 4; ++i) bits |= static_cast<uint32_t>(bytes[offset + i]) << (8 * i);
-  return static_cast<int32_t>(bits);
-}
+static_assert(sizeof ChartStateSignature == kSignatureSize + 1);
 
 }  // namespace
 
 TChartHeaderBytes EncodeChartHeader(const TChartHeader& header) {
-  TChartHeaderBytes bytes{};
-  std::memcpy(bytes.data(), ChartStateSignature, kSignatureSize);
-  PutInt32(bytes, kBuildOffset, header.BuildNumber);
-  PutInt32(bytes, kPanelOffset, header.PanelVisible ? 1 : 0);
-  PutInt32(bytes, kBandOffset, header.X1);
-  PutInt32(bytes, kBandOffset + 4, header.Y1);
-  PutInt32(bytes, kBandOffset + 8, header.X2);
-  PutInt32(bytes, kBandOffset + 12, header.Y2);
-  PutInt32(bytes, kFirstRowOffset, header.FirstRowY);
+  vs::TMemoryStream stream;
+  vs::FieldWriter writer(stream);
+  writer.Bytes(ChartStateSignature, kSignatureSize);
+  writer.Int32(header.BuildNumber);
+  writer.Int32(header.PanelVisible ? 1 : 0);
+  writer.Int32(header.X1);
+  writer.Int32(header.Y1);
+  writer.Int32(header.X2);
+  writer.Int32(header.Y2);
+  writer.Int32(header.FirstRowY);
   const int64_t units = header.PicturePath.size();
   const int32_t length = units * 2 > kMaxStoredPathBytes ? 0 : static_cast<int32_t>(units * 2);
-  PutInt32(bytes, kPathLengthOffset, length);
-  for (int32_t i = 0; i < length / 2; ++i) {
-    const char16_t unit = header.PicturePath.at(i).unicode();
-    bytes[kPathOffset + 2 * i] = static_cast<uint8_t>(unit);
-    bytes[kPathOffset + 2 * i + 1] = static_cast<uint8_t>(unit >> 8);
-  }
+  writer.Int32(length);
+  for (int32_t i = 0; i < length / 2; ++i) writer.UInt16(header.PicturePath.at(i).unicode());
+  writer.Zeros(kChartHeaderSize - stream.Size());
+
+  TChartHeaderBytes bytes{};
+  std::memcpy(bytes.data(), stream.Data().data(), kChartHeaderSize);
   return bytes;
 }
 
 std::optional<TChartHeader> DecodeChartHeader(const uint8_t* bytes, int64_t count) {
-  if (count < kPathOffset) return std::nullopt;
-  if (std::memcmp(bytes, ChartStateSignature, kSignatureSize) != 0) return std::nullopt;
+  vs::SpanSource source(bytes, std::min<int64_t>(std::max<int64_t>(count, 0), kChartHeaderSize));
+  // The fields are checked for before they are read, so no read runs short.
+  vs::FieldReader reader(source, QString());
+  if (reader.Left() < kPathOffset) return std::nullopt;
+  char signature[kSignatureSize];
+  reader.Bytes(signature, kSignatureSize);
+  if (std::memcmp(signature, ChartStateSignature, kSignatureSize) != 0) return std::nullopt;
   TChartHeader header;
-  header.BuildNumber = GetInt32(bytes, kBuildOffset);
+  header.BuildNumber = reader.Int32();
   if (header.BuildNumber <= 0) return std::nullopt;
-  header.PanelVisible = bytes[kPanelOffset] != 0;
-  header.X1 = GetInt32(bytes, kBandOffset);
-  header.Y1 = GetInt32(bytes, kBandOffset + 4);
-  header.X2 = GetInt32(bytes, kBandOffset + 8);
-  header.Y2 = GetInt32(bytes, kBandOffset + 12);
-  header.FirstRowY = GetInt32(bytes, kFirstRowOffset);
-  const int32_t length = GetInt32(bytes, kPathLengthOffset);
+  header.PanelVisible = (reader.Int32() & 0xFF) != 0;
+  header.X1 = reader.Int32();
+  header.Y1 = reader.Int32();
+  header.X2 = reader.Int32();
+  header.Y2 = reader.Int32();
+  header.FirstRowY = reader.Int32();
+  const int32_t length = reader.Int32();
   if (length > 0 && length <= kPathRoom) {
-    if (count < kPathOffset + length) return std::nullopt;
+    if (reader.Left() < length) return std::nullopt;
     const int32_t units = length / 2;
     header.PicturePath.resize(units);
-    for (int32_t i = 0; i < units; ++i) {
-      const auto unit = static_cast<char16_t>(bytes[kPathOffset + 2 * i] |
-                                              (bytes[kPathOffset + 2 * i + 1] << 8));
-      header.PicturePath[i] = QChar(unit);
-    }
+    for (int32_t i = 0; i < units; ++i) header.PicturePath[i] = QChar(reader.UInt16());
   }
   return header;
 }

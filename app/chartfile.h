@@ -15,6 +15,8 @@
 
 namespace app {
 
+// The 14 single-byte characters that open every chart state file.
+inline constexpr char ChartStateSignature[15] = "QUENLIVARSTATE";
 constexpr int kChartHeaderSize = 512;
 // The longest picture path the header stores, in bytes (64 UTF-16 units).
 constexpr int32_t kMaxStoredPathBytes = 128;

@@ -381,14 +381,7 @@ void TMainForm::FormShow(const QString& argument) {
         FFilename = QFileInfo(argument).absoluteFilePath();
         LoadChartState();
       } else {
-        FLastPictureFilename = argument;
-        FFilename = ChangeFileExt(argument, QStringLiteral(".chart"));
-        // A chart of that name is not read; the next write keeps it aside
-        // instead of replacing it unasked.
-        if (QFileInfo::exists(FFilename))
-          fUnreadChartFile = QFileInfo(FFilename).absoluteFilePath();
-        LoadPicture(argument);
-        UpdateTitleCaption();
+        StartChartFromPicture(argument, ChangeFileExt(argument, QStringLiteral(".chart")));
       }
     } else if (QFileInfo::exists(FFilename)) {
       LoadChartState();

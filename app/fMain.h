@@ -39,8 +39,6 @@ namespace app {
 constexpr int32_t BuildNumber = 1003;
 // Version shown in the title.
 inline constexpr char16_t kTitleVersion[] = u"1.3";
-// The 14 single-byte characters that open every chart state file.
-inline constexpr char ChartStateSignature[15] = "QUENLIVARSTATE";
 // Arrow of the panel switch, indexed by "the panel is shown".
 QString PanelArrowCaption(bool panelVisible);
 
@@ -98,6 +96,10 @@ class TMainForm : public QWidget {
 
   // ---- Document operations (fMain_documents.cpp) -----------------------------
   void LoadPicture(const QString& fileName);
+  // A new chart of the picture `picture` (its name kept as given) whose
+  // file is `chartName`; the title follows. An existing file of that name
+  // is not read and is kept aside by the next write.
+  void StartChartFromPicture(const QString& picture, const QString& chartName);
   void OpenActionExecute();
   void ActionPasteExecute();
   void ActionSaveAsExecute();

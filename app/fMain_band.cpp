@@ -92,10 +92,11 @@ void TMainForm::EnsureSelectionVisible() {
 
 void TMainForm::UpdateRowCaption() {
   const iv::TIVBox band = View().SelectedRect();
+  skin::TTitleBarItem& item = TitleBar1->Items(kRowItem);
+  // Rows are counted only with a band and a marked first row.
+  item.SetVisible(FFirstRowY != -1 && band.height != 0);
   if (band.height == 0) return;
   const int64_t row = (int64_t{FFirstRowY} - band.y) / band.height + 1;
-  skin::TTitleBarItem& item = TitleBar1->Items(kRowItem);
-  item.SetVisible(FFirstRowY != -1);
   item.SetCaption(QStringLiteral("Ряд: ") + QString::number(row));
 }
 

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <cstring>
 
@@ -85,6 +86,15 @@ void TMainForm::SaveChartState() {
 void TMainForm::LoadChartState() {
   iv::TImageView& view = View();
   view.ResetState();
+  // After a failed read the view holds no chart's first row and the
+  // captions follow what the view holds; the title names the file that the
+  // next write goes to.
+  auto showFailedRead = qScopeGuard([this] {
+    FFirstRowY = -1;
+    UpdateZoomCaption(-1.0);
+    UpdateRowCaption();
+    UpdateTitleCaption();
+  });
   // A chart whose reading fails is kept aside by the next write to it
   // instead of being replaced (a file without a chart header or view state
   // is recognised by the write itself).
@@ -99,6 +109,7 @@ void TMainForm::LoadChartState() {
     vs::LoadState(view, file);
   }
   fUnreadChartFile.clear();
+  showFailedRead.dismiss();
 
   // A header that was not recognised supplies no panel flag, band or first
   // row: the panel stays, no first row is marked and the band is the one

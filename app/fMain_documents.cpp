@@ -23,20 +23,31 @@ void TMainForm::LoadPicture(const QString& fileName) {
   const QFileInfo file(fileName);
   if (!file.exists() || file.isDir()) return;
   View().ResetState();
-  fImageIO->LoadFromFile(fileName, -1);
-  ResetSelection();
   FFirstRowY = -1;
-  UpdateRowCaption();
-  UpdateZoomCaption(-1.0);
+  // The band and the captions follow the view also when the picture cannot
+  // be opened.
+  const auto layBand = qScopeGuard([this] {
+    ResetSelection();
+    UpdateRowCaption();
+    UpdateZoomCaption(-1.0);
+  });
+  fImageIO->LoadFromFile(fileName, -1);
+}
+
+void TMainForm::StartChartFromPicture(const QString& picture, const QString& chartName) {
+  FLastPictureFilename = picture;
+  FFilename = chartName;
+  // An existing chart of that name is not read: the next write keeps it
+  // aside instead of replacing it unasked.
+  if (QFileInfo::exists(chartName)) fUnreadChartFile = QFileInfo(chartName).absoluteFilePath();
+  const auto refreshTitle = qScopeGuard([this] { UpdateTitleCaption(); });
+  LoadPicture(picture);
 }
 
 void TMainForm::OpenActionExecute() {
   const QString chosen = Dialogs().ExecuteOpenDialog(this);
   if (chosen.isEmpty()) return;
   SaveChartState();
-  // The title names the chart that the next write goes to, also when the
-  // chosen file cannot be read.
-  const auto refreshTitle = qScopeGuard([this] { UpdateTitleCaption(); });
   const QString name = QFileInfo(chosen).absoluteFilePath();
   if (IsChartFileName(name)) {
     FFilename = name;
@@ -48,9 +59,7 @@ void TMainForm::OpenActionExecute() {
                                          QStringLiteral("Где сохранить схему"), proposal);
   // Every later write would fail on an empty name.
   if (chartName.trimmed().isEmpty()) chartName = proposal;
-  FLastPictureFilename = name;
-  FFilename = chartName;
-  LoadPicture(FLastPictureFilename);
+  StartChartFromPicture(name, chartName);
 }
 
 void TMainForm::ActionPasteExecute() {

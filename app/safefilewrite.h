@@ -2,7 +2,9 @@
 // Replacing a file without ever losing the one that was there: the new
 // content goes to a fresh file beside it, is flushed to the disk and only
 // then renamed over the old name. A failure on the way removes the fresh
-// file and leaves the old one as it was.
+// file and leaves the old one as it was. Fresh files that an earlier write
+// of the same file left behind (the program was ended half-way) are
+// removed by the next write.
 
 #include "viewstate/stream.h"
 
@@ -19,8 +21,11 @@ enum class TOldFile {
 
 // Writes `fileName` through `write`, which gets a stream positioned at 0.
 // Throws EFCreateError ("Cannot create file "%s". %s", naming `fileName`)
-// when the file cannot be created or put in place, and passes on what
-// `write` throws. A symbolic link is followed: its target is replaced.
+// when the file cannot be created or put in place, also when the old file
+// may not be written (read-only), and EWriteError ("Cannot write file "%s".
+// %s", naming `fileName`) when the data cannot be written out (a full
+// disk); passes on what else `write` throws. A symbolic link is followed:
+// its target is replaced. The new file takes the old one's permissions.
 void WriteFileSafely(const QString& fileName, TOldFile oldFile,
                      const std::function<void(vs::TStream&)>& write);
 

@@ -9,7 +9,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+
+#include <linux/capability.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -35,6 +44,52 @@ QStringList Entries(const QString& folder) {
   return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
                                 QDir::Name);
 }
+
+// Takes the right to write files whatever their permissions from the
+// calling thread while it lives, so that a read-only file is read-only for
+// root as well.
+class WithoutWriteOverride {
+ public:
+  WithoutWriteOverride() {
+    if (::syscall(SYS_capget, &fHeader, fSaved) != 0) return;
+    __user_cap_data_struct lowered[2];
+    std::memcpy(lowered, fSaved, sizeof lowered);
+    lowered[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+    fLowered = ::syscall(SYS_capset, &fHeader, lowered) == 0;
+  }
+  ~WithoutWriteOverride() {
+    if (fLowered) ::syscall(SYS_capset, &fHeader, fSaved);
+  }
+  WithoutWriteOverride(const WithoutWriteOverride&) = delete;
+  WithoutWriteOverride& operator=(const WithoutWriteOverride&) = delete;
+  // False when the thread still has the right (root without the means to
+  // give it up).
+  bool Holds() const { return fLowered || ::geteuid() != 0; }
+
+ private:
+  __user_cap_header_struct fHeader{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct fSaved[2] = {};
+  bool fLowered = false;
+};
+
+// A file system of 64 KiB mounted on a folder, while the system allows it.
+class SmallDisk {
+ public:
+  explicit SmallDisk(const QString& folder) : fFolder(QFile::encodeName(folder)) {
+    fMounted = QDir().mkpath(folder) &&
+               ::mount("tmpfs", fFolder.constData(), "tmpfs", 0, "size=64k") == 0;
+  }
+  ~SmallDisk() {
+    if (fMounted) ::umount2(fFolder.constData(), MNT_DETACH);
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+  bool Mounted() const { return fMounted; }
+
+ private:
+  QByteArray fFolder;
+  bool fMounted = false;
+};
 
 class SafeWriteTest : public ::testing::Test {
  protected:
@@ -120,6 +175,121 @@ TEST_F(SafeWriteTest, FollowsALinkAndKeepsPermissions) {
   struct stat info {};
   ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+TEST_F(SafeWriteTest, ReadOnlyChartIsRefusedUnderItsOwnName) {
+  const QString chart = Path(QStringLiteral("c.chart"));
+  WriteAll(chart, "read-only chart");
+  ASSERT_EQ(::chmod(QFile::encodeName(chart).constData(), 0444), 0);
+  const WithoutWriteOverride readOnly;
+  if (!readOnly.Holds()) GTEST_SKIP() << "cannot give up the right to write any file";
+  for (TOldFile mode : {TOldFile::Replace, TOldFile::KeepAside}) {
+    try {
+      WriteFileSafely(chart, mode, Writes("new chart"));
+      ADD_FAILURE() << "a read-only chart was replaced";
+    } catch (const vok::EFCreateError& error) {
+      EXPECT_EQ(error.Message(),
+                QStringLiteral("Cannot create file \"%1\". Permission denied").arg(chart));
+    }
+    EXPECT_EQ(ReadAll(chart), "read-only chart");
+    EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("c.chart")});
+  }
+}
+
+TEST_F(SafeWriteTest, FullDiskNamesTheChartAndTheReason) {
+  const QString disk = Path(QStringLiteral("disk"));
+  const SmallDisk small(disk);
+  if (!small.Mounted()) GTEST_SKIP() << "no small file system can be mounted here";
+  const QString chart = disk + QStringLiteral("/owl.chart");
+  WriteAll(chart, "good chart");
+  const struct {
+    const char* what;
+    std::function<void(vs::TStream&)> write;
+  } cases[] = {
+      {"one large write", Writes(QByteArray(256 << 10, 'x'))},
+      {"many small writes",
+       [](vs::TStream& stream) {
+         const QByteArray row(1000, 'x');
+         for (int i = 0; i < 256; ++i) stream.WriteBuffer(row.constData(), row.size());
+       }},
+  };
+  for (const auto& c : cases) {
+    try {
+      WriteFileSafely(chart, TOldFile::Replace, c.write);
+      ADD_FAILURE() << "no error for " << c.what;
+    } catch (const vok::EWriteError& error) {
+      EXPECT_EQ(error.Message(),
+                QStringLiteral("Cannot write file \"%1\". No space left on device").arg(chart))
+          << c.what;
+    }
+    EXPECT_EQ(ReadAll(chart), "good chart") << c.what;
+    EXPECT_EQ(Entries(disk), QStringList{QStringLiteral("owl.chart")}) << c.what;
+  }
+}
+
+TEST_F(SafeWriteTest, FreshFilesLeftByEarlierWritesOfTheChartGoAndNothingElse) {
+  const QString chart = Path(QStringLiteral("owl.chart"));
+  WriteAll(chart, "old");
+  const QStringList left = {QStringLiteral(".owl.chart.0123abcd.tmp"),
+                            QStringLiteral(".owl.chart.ffffffff.tmp")};
+  const QStringList others = {
+      QStringLiteral(".owl.chart.0123abc.tmp"),   QStringLiteral(".owl.chart.0123abcd0.tmp"),
+      QStringLiteral(".owl.chart.0123ABCD.tmp"),  QStringLiteral(".owl.chart.0123abcg.tmp"),
+      QStringLiteral(".owl.chart.0123abcd.tmp1"), QStringLiteral("owl.chart.0123abcd.tmp"),
+      QStringLiteral(".other.chart.0123abcd.tmp"), QStringLiteral(".xowl.chart.0123abcd.tmp"),
+      QStringLiteral(".owl.chart.bak"),
+  };
+  for (const QString& name : left + others) WriteAll(Path(name), "something");
+  // Neither a folder nor a link of that form is a fresh file of the chart.
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral(".owl.chart.00000000.tmp")));
+  ASSERT_TRUE(QFile::link(Path(QStringLiteral(".owl.chart.bak")),
+                          Path(QStringLiteral(".owl.chart.11111111.tmp"))));
+
+  QStringList whileWriting;
+  WriteFileSafely(chart, TOldFile::Replace, [&](vs::TStream& stream) {
+    whileWriting = Entries(dir.path());
+    stream.WriteBuffer("new", 3);
+  });
+  QStringList expected = others + QStringList{QStringLiteral("owl.chart"),
+                                              QStringLiteral(".owl.chart.00000000.tmp"),
+                                              QStringLiteral(".owl.chart.11111111.tmp")};
+  std::sort(expected.begin(), expected.end());
+  QStringList after = Entries(dir.path());
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(after, expected);
+  EXPECT_EQ(ReadAll(chart), "new");
+  // The write's own fresh file was there while it wrote.
+  EXPECT_EQ(whileWriting.size(), expected.size() + 1);
+  for (const QString& name : left) EXPECT_FALSE(whileWriting.contains(name)) << qPrintable(name);
+}
+
+TEST_F(SafeWriteTest, WriteKilledHalfWayLeavesNothingForTheNextWrite) {
+  const QString chart = Path(QStringLiteral("owl.chart"));
+  WriteAll(chart, "good chart");
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t writer = ::fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    WriteFileSafely(chart, TOldFile::Replace, [&](vs::TStream& stream) {
+      stream.WriteBuffer("half a chart", 12);
+      static_cast<void>(::write(ready[1], "w", 1));
+      ::pause();
+    });
+    ::_exit(0);
+  }
+  char signal = 0;
+  ASSERT_EQ(::read(ready[0], &signal, 1), 1);
+  ::kill(writer, SIGKILL);
+  ::waitpid(writer, nullptr, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  ASSERT_EQ(Entries(dir.path()).size(), 2) << qPrintable(Entries(dir.path()).join(' '));
+  EXPECT_EQ(ReadAll(chart), "good chart");
+
+  WriteFileSafely(chart, TOldFile::Replace, Writes("next chart"));
+  EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("owl.chart")});
+  EXPECT_EQ(ReadAll(chart), "next chart");
 }
 
 TEST(FreeBackupName, CountsUpPastTakenNames) {

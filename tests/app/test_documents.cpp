@@ -10,7 +10,12 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
+#include <cstring>
 #include <optional>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -35,6 +40,41 @@ class DocumentsTest : public MainFormTest {
     form->OpenActionExecute();
   }
   iv::TIVBox Band() const { return form->View().SelectedRect(); }
+  const skin::TTitleBarItem& Item(int index) const { return form->TitleBar1->Items(index); }
+  // A copy of a chart written by the window, cut short so that it cannot be
+  // read.
+  QString WriteDamagedChart(const QString& name) {
+    form->LoadPicture(WritePicture(QStringLiteral("owl.png"), ChartImage(300, 200)));
+    const QString good = ProgramFile(QStringLiteral("good.chart"));
+    form->FFilename = good;
+    form->SaveChartState();
+    const QString chart = ProgramFile(name);
+    QFile file(chart);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(ReadAll(good).chopped(300));
+    return chart;
+  }
+};
+
+// A file that exists but that no one can open for reading (a local
+// socket), while the object lives.
+class UnopenableFile {
+ public:
+  explicit UnopenableFile(const QString& path) : fHandle(::socket(AF_UNIX, SOCK_STREAM, 0)) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    std::strncpy(address.sun_path, name.constData(), sizeof address.sun_path - 1);
+    fBound = ::bind(fHandle, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  }
+  ~UnopenableFile() { ::close(fHandle); }
+  UnopenableFile(const UnopenableFile&) = delete;
+  UnopenableFile& operator=(const UnopenableFile&) = delete;
+  bool Exists() const { return fBound; }
+
+ private:
+  int fHandle;
+  bool fBound = false;
 };
 
 TEST_F(DocumentsTest, LoadPictureStartsANewChart) {
@@ -307,6 +347,59 @@ TEST_F(DocumentsTest, UnreadableChartChosenInOpenSurvivesTheNextWrite) {
     form->SaveChartState();
     EXPECT_EQ(ReadAll(chart + QStringLiteral(".bak")), c.content) << c.name;
   }
+}
+
+TEST_F(DocumentsTest, FailedOpenLeavesCaptionsThatMatchTheView) {
+  const QString damaged = WriteDamagedChart(QStringLiteral("damaged.chart"));
+  const QString locked = ProgramFile(QStringLiteral("locked.png"));
+  const UnopenableFile unopenable(locked);
+  ASSERT_TRUE(unopenable.Exists());
+  const struct {
+    QString chosen;
+    QString title;
+  } cases[] = {
+      {damaged, QStringLiteral("damaged.chart : Квенливар, 1.3")},
+      {locked, QStringLiteral("locked.chart : Квенливар, 1.3")},
+  };
+  for (const auto& c : cases) {
+    CreateForm();
+    form->LoadPicture(WritePicture(QStringLiteral("owl.png"), ChartImage(300, 200)));
+    form->FFirstRowY = Band().y + 3 * Band().height;
+    form->UpdateRowCaption();
+    form->View().SetZoom(51);
+    form->UpdateZoomCaption(-1.0);
+    ASSERT_EQ(Item(app::TMainForm::kRowItem).Caption(), QStringLiteral("Ряд: 4"));
+    ASSERT_TRUE(Item(app::TMainForm::kZoomItem).Caption().startsWith(QStringLiteral("51")));
+
+    dialogs->openAnswers.push_back(c.chosen);
+    EXPECT_THROW(form->OpenActionExecute(), vok::Exception) << qPrintable(c.title);
+    EXPECT_EQ(Title(), c.title);
+    EXPECT_FALSE(Item(app::TMainForm::kRowItem).Visible()) << qPrintable(c.title);
+    EXPECT_EQ(form->FFirstRowY, -1) << qPrintable(c.title);
+    EXPECT_DOUBLE_EQ(form->View().ZoomX(), 100.0) << qPrintable(c.title);
+    EXPECT_TRUE(Item(app::TMainForm::kZoomItem).Caption().startsWith(QStringLiteral("100")))
+        << qPrintable(Item(app::TMainForm::kZoomItem).Caption());
+  }
+}
+
+TEST_F(DocumentsTest, OpenPictureKeepsAnExistingChartOfItsNameAside) {
+  // The chart of an earlier session: band and first row of its own.
+  const QString chart = ProgramFile(QStringLiteral("owl.chart"));
+  OpenPictureAsChart(chart);
+  form->View().Select(0, 10, 200, 50);
+  form->FFirstRowY = 50;
+  form->SaveChartState();
+  for (const QString& backup : {QStringLiteral(".bak"), QStringLiteral(".bak1")}) {
+    const QByteArray earlier = ReadAll(chart);
+    CreateForm();
+    OpenPictureAsChart(chart);  // the proposed name is the existing chart
+    EXPECT_EQ(form->FFilename, chart);
+    form->SaveChartState();
+    EXPECT_EQ(ReadAll(chart + backup), earlier) << qPrintable(backup);
+  }
+  // A chart the window made itself is replaced as usual.
+  form->SaveChartState();
+  EXPECT_FALSE(QFile::exists(chart + QStringLiteral(".bak2")));
 }
 
 }  // namespace

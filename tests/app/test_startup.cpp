@@ -218,6 +218,26 @@ TEST_F(StartupTest, PictureArgumentKeepsAnExistingChartOfItsNameAside) {
   EXPECT_FALSE(QFile::exists(chart + QStringLiteral(".bak1")));
 }
 
+TEST_F(StartupTest, DamagedChartArgumentIsNamedInTheTitleAndKeptAside) {
+  const QString chart = ProgramFile(QStringLiteral("bad.chart"));
+  WriteSampleChart(chart);
+  const QByteArray damaged = ReadAll(chart).chopped(300);
+  QFile file(chart);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(damaged);
+  file.close();
+
+  form->FormShow(chart);
+  EXPECT_EQ(dialogs->errors.size(), 1);
+  EXPECT_EQ(Title(), QStringLiteral("bad.chart : Квенливар, 1.3"));
+  EXPECT_FALSE(form->TitleBar1->Items(app::TMainForm::kRowItem).Visible());
+  EXPECT_TRUE(Item(app::TMainForm::kZoomItem).startsWith(QStringLiteral("100")))
+      << qPrintable(Item(app::TMainForm::kZoomItem));
+  EXPECT_TRUE(form->close());
+  EXPECT_EQ(ReadAll(chart + QStringLiteral(".bak")), damaged);
+  EXPECT_TRUE(ReadHeader(chart).has_value());
+}
+
 TEST_F(StartupTest, ArrowShowsThePanelSettingEvenWhenTheChartSwitchesThePanel) {
   enum class Chart { None, Shown, Hidden };
   const struct {
