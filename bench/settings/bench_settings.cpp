@@ -120,19 +120,14 @@ void BM_SettingsSaveOnly_OneWritePerKey(benchmark::State& state) {
 
 double Min(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
+// Seven repetitions, each reported, with their minimum beside mean and median.
+void Measured(benchmark::internal::Benchmark* b) {
+  b->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(7)->ComputeStatistics("min", Min);
+}
+
 }  // namespace
 
-BENCHMARK(BM_SettingsSaveOnly_OneCommit)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->Iterations(200)
-    ->Repetitions(7)
-    ->ComputeStatistics("min", Min);
-BENCHMARK(BM_SettingsSaveOnly_OneWritePerKey)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->Iterations(20)
-    ->Repetitions(7)
-    ->ComputeStatistics("min", Min);
+BENCHMARK(BM_SettingsSaveOnly_OneCommit)->Apply(Measured)->Iterations(200);
+BENCHMARK(BM_SettingsSaveOnly_OneWritePerKey)->Apply(Measured)->Iterations(20);
 
 BENCHMARK_MAIN();
