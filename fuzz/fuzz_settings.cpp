@@ -7,18 +7,16 @@
 // Names the format cannot hold are skipped: the program's callers only use
 // plain names.
 
-#include "support/errors.h"
-#include "support/profile_file.h"
-
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+#include "support/profile_file.h"
 
 namespace {
 
@@ -42,9 +40,8 @@ bool StorableSection(const QString& name) {
 
 // A key starts its line and ends at the first equals sign.
 bool StorableKey(const QString& name) {
-  return !name.isEmpty() && name.trimmed() == name && !name.contains(u'=') &&
-         !HasLineBreak(name) && !name.startsWith(u'[') && !name.startsWith(u';') &&
-         !name.startsWith(u'#');
+  return !name.isEmpty() && name.trimmed() == name && !name.contains(u'=') && !HasLineBreak(name) &&
+         !name.startsWith(u'[') && !name.startsWith(u';') && !name.startsWith(u'#');
 }
 
 // What a read gives for a written value.
@@ -113,8 +110,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto same = std::find_if(written.begin(), written.end(), [&](const Written& w) {
       return Same(w.section, section) && Same(w.key, key);
     });
-    if (same == written.end()) written.push_back({section, key, value});
-    else same->value = value;
+    if (same == written.end())
+      written.push_back({section, key, value});
+    else
+      same->value = value;
   }
   if (batched) batch.Commit(vok::FlushToDisk::No);
 

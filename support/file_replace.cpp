@@ -40,9 +40,9 @@ bool ReplaceFileContent(const QString& path, const QByteArray& bytes, FlushToDis
   const QString finalPath = FinalPath(path);
   const QFileInfo finalInfo(finalPath);
   const QByteArray target = QFile::encodeName(finalPath);
-  const QByteArray temporary =
-      QFile::encodeName(finalInfo.path() + QLatin1String("/.") + finalInfo.fileName() + u'.' +
-                        QString::number(QRandomGenerator::global()->generate(), 16) + QLatin1String(".tmp"));
+  const QByteArray temporary = QFile::encodeName(
+      finalInfo.path() + QLatin1String("/.") + finalInfo.fileName() + u'.' +
+      QString::number(QRandomGenerator::global()->generate(), 16) + QLatin1String(".tmp"));
 
   struct stat existing {};
   const bool exists = ::stat(target.constData(), &existing) == 0;

@@ -106,8 +106,7 @@ RestoredPlacement RestorePlacement(const WindowFacts& window, const ScreenFacts&
       StoredSize(store, prefix + QStringLiteral("width"), window.client.width()) + frame.width(),
       work.width());
   const int64_t h = FittedSize(
-      StoredSize(store, prefix + QStringLiteral("height"), window.client.height()) +
-          frame.height(),
+      StoredSize(store, prefix + QStringLiteral("height"), window.client.height()) + frame.height(),
       work.height());
   // Integer halvings truncate toward zero, as C++ division does.
   int64_t l = store.ReadInteger(prefix + QStringLiteral("left"),

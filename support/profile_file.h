@@ -28,8 +28,6 @@ class ProfileFile {
   // read; the latter is never written.
   explicit ProfileFile(const QString& path);
 
-  const QString& Path() const { return fPath; }
-
   // The value of `key` in `section`, or `def` when the section or the key is
   // missing.
   QString Read(const QString& section, const QString& key, const QString& def) const;

@@ -5,18 +5,17 @@
 // The files live in a folder under the working directory (a real disk, not
 // a memory file system, so that flushing costs what it costs).
 
-#include "support/vok_ini.h"
-#include "support/vok_tools.h"
-
 #include <benchmark/benchmark.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+
+#include "support/vok_ini.h"
+#include "support/vok_tools.h"
 
 namespace {
 

@@ -281,12 +281,18 @@ struct SaveStep {
   QString value;
 };
 const SaveStep kSave[] = {
-    {"common", "maximized", "No"},    {"common", "width", "734"},
-    {"common", "height", "362"},      {"common", "left", "-40"},
-    {"common", "top", "15"},          {"common", "monitor", "0"},
-    {"common", "panel", "Yes"},       {"selection", "x1", "0"},
-    {"selection", "y1", "366"},       {"selection", "x2", "498"},
-    {"selection", "y2", "398"},       {"selection", "fy", "-1"},
+    {"common", "maximized", "No"},
+    {"common", "width", "734"},
+    {"common", "height", "362"},
+    {"common", "left", "-40"},
+    {"common", "top", "15"},
+    {"common", "monitor", "0"},
+    {"common", "panel", "Yes"},
+    {"selection", "x1", "0"},
+    {"selection", "y1", "366"},
+    {"selection", "x2", "498"},
+    {"selection", "y2", "398"},
+    {"selection", "fy", "-1"},
     {"selection", "file", QString::fromUtf8("/home/вязание/узор.png")},
     {"selection", "chart", " padded "},
 };
@@ -309,7 +315,8 @@ TEST_F(IniFileTest, OneCommitWritesTheSameBytesAsOneWritePerKey) {
       if (fixture != "<missing>") WriteIni(fixture);
     };
     reset();
-    for (const SaveStep& step : kSave) vok::IniWriteString(QString(), step.section, step.key, step.value);
+    for (const SaveStep& step : kSave)
+      vok::IniWriteString(QString(), step.section, step.key, step.value);
     const QByteArray perKey = IniBytes();
 
     reset();
