@@ -6,21 +6,22 @@
 
 namespace app {
 
-// Each value is written through its own open and close of the settings
-// file; a failed write throws and leaves the later keys unwritten.
+// The settings file is read once and all values go back in one replace of
+// it; a failed write throws and leaves the file as it was.
 void TMainForm::SaveSettings() {
   using namespace settings;
-  const QString iniFile;  // the program's own settings file
-  vok::SaveFormPlacement(this, kSectionCommon, kPlacementPrefix);
-  vok::IniWriteBool(iniFile, kSectionCommon, kPanel, PanelShown());
+  vok::IniDocument iniFile;  // the program's own settings file
+  vok::SaveFormPlacement(this, kSectionCommon, kPlacementPrefix, iniFile);
+  iniFile.WriteBool(kSectionCommon, kPanel, PanelShown());
   const iv::TImageView& view = View();
-  vok::IniWriteInteger(iniFile, kSectionSelection, kBandLeft, view.SelX1());
-  vok::IniWriteInteger(iniFile, kSectionSelection, kBandTop, view.SelY1());
-  vok::IniWriteInteger(iniFile, kSectionSelection, kBandRight, view.SelX2());
-  vok::IniWriteInteger(iniFile, kSectionSelection, kBandBottom, view.SelY2());
-  vok::IniWriteInteger(iniFile, kSectionSelection, kFirstRow, FFirstRowY);
-  vok::IniWriteString(iniFile, kSectionSelection, kPictureFile, FLastPictureFilename);
-  vok::IniWriteString(iniFile, kSectionSelection, kChartFile, FFilename);
+  iniFile.WriteInteger(kSectionSelection, kBandLeft, view.SelX1());
+  iniFile.WriteInteger(kSectionSelection, kBandTop, view.SelY1());
+  iniFile.WriteInteger(kSectionSelection, kBandRight, view.SelX2());
+  iniFile.WriteInteger(kSectionSelection, kBandBottom, view.SelY2());
+  iniFile.WriteInteger(kSectionSelection, kFirstRow, FFirstRowY);
+  iniFile.WriteString(kSectionSelection, kPictureFile, FLastPictureFilename);
+  iniFile.WriteString(kSectionSelection, kChartFile, FFilename);
+  iniFile.Commit();
 }
 
 }  // namespace app

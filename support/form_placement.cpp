@@ -1,5 +1,7 @@
 // Window placement of a real top-level widget on the real screens, through
-// the settings file.
+// the settings file: SaveFormPlacement and RestoreFormPlacement, declared
+// in vok_ini.h with the rest of the settings file's routines. The
+// arithmetic lives in placement.cpp.
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -14,21 +16,23 @@ namespace {
 
 class IniPlacementStore : public PlacementStore {
  public:
-  explicit IniPlacementStore(const QString& section) : fSection(section) {}
+  IniPlacementStore(IniDocument& settings, const QString& section)
+      : fSettings(settings), fSection(section) {}
   bool ReadBool(const QString& key, bool def) override {
-    return IniReadBool(QString(), fSection, key, def);
+    return fSettings.ReadBool(fSection, key, def);
   }
   int32_t ReadInteger(const QString& key, int32_t def) override {
-    return IniReadInteger(QString(), fSection, key, def);
+    return fSettings.ReadInteger(fSection, key, def);
   }
   void WriteBool(const QString& key, bool value) override {
-    IniWriteBool(QString(), fSection, key, value);
+    fSettings.WriteBool(fSection, key, value);
   }
   void WriteInteger(const QString& key, int32_t value) override {
-    IniWriteInteger(QString(), fSection, key, value);
+    fSettings.WriteInteger(fSection, key, value);
   }
 
  private:
+  IniDocument& fSettings;
   QString fSection;
 };
 
@@ -53,6 +57,7 @@ ScreenFacts CurrentScreens() {
   QRect desktop;
   for (const QScreen* screen : QGuiApplication::screens()) {
     screens.monitors.append(screen->geometry());
+    screens.workAreas.append(screen->availableGeometry());
     desktop = desktop.united(screen->geometry());
   }
   screens.desktop = desktop.size();
@@ -62,13 +67,21 @@ ScreenFacts CurrentScreens() {
 }  // namespace
 
 bool SaveFormPlacement(QWidget* form, const QString& section, const QString& prefix) {
-  IniPlacementStore store(section);
-  SavePlacement(FactsOf(*form), CurrentScreens(), prefix, store);
+  IniDocument settings;
+  SaveFormPlacement(form, section, prefix, settings);
+  settings.Commit();
   return true;
 }
 
+void SaveFormPlacement(QWidget* form, const QString& section, const QString& prefix,
+                       IniDocument& settings) {
+  IniPlacementStore store(settings, section);
+  SavePlacement(FactsOf(*form), CurrentScreens(), prefix, store);
+}
+
 bool RestoreFormPlacement(QWidget* form, const QString& section, const QString& prefix) {
-  IniPlacementStore store(section);
+  IniDocument settings;
+  IniPlacementStore store(settings, section);
   const WindowFacts facts = FactsOf(*form);
   const RestoredPlacement placement = RestorePlacement(facts, CurrentScreens(), prefix, store);
   const QSize frame = FrameThickness(facts);

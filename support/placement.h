@@ -21,6 +21,9 @@ struct WindowFacts {
 struct ScreenFacts {
   QList<QRect> monitors;  // full rectangles, in the system's order
   QSize desktop;          // size of the rectangle around all monitors
+  // The same monitors without task bars and docks; a monitor missing here
+  // has its full rectangle as work area.
+  QList<QRect> workAreas = {};
 };
 
 // The settings the placement reads and writes, by key.
@@ -55,7 +58,10 @@ struct RestoredPlacement {
 
 // The outer rectangle from the stored client size plus the window's current
 // frame, the stored or centred position, kept at least 100 pixels on the
-// desktop; the stored maximized flag.
+// desktop; the stored maximized flag. Whatever the stored numbers, the
+// outer size fits the chosen monitor's work area (a stored size that is not
+// positive counts as missing), and at least 100 pixels of the window in
+// each direction (all of a smaller window) lie on a monitor's work area.
 RestoredPlacement RestorePlacement(const WindowFacts& window, const ScreenFacts& screens,
                                    const QString& prefix, PlacementStore& store);
 

@@ -2,9 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <optional>
-#include <vector>
 
 #include "errors.h"
 
@@ -14,39 +12,36 @@ namespace {
 
 const QByteArray kUtf8Bom("\xEF\xBB\xBF");
 
-// The file as lines, each with its own line break (the last may have none).
-struct ProfileText {
-  bool bom = false;
-  std::vector<QString> lines;
-  QString lineBreak = QStringLiteral("\n");
-};
-
-enum class LineKind { Other, Section, Key };
-
-struct ParsedLine {
-  LineKind kind = LineKind::Other;
-  QString name;
-  QString value;
-};
-
 bool IsQuoted(QStringView text) {
   return text.size() >= 2 && (text.front() == u'"' || text.front() == u'\'') &&
          text.back() == text.front();
 }
 
-ParsedLine Parse(QStringView line) {
-  const QStringView text = line.trimmed();
+struct ParsedLine {
+  bool blank = false;
+  bool section = false;
+  bool key = false;
+  QString name;
+  QString value;
+};
+
+// A line as text: bytes that are not UTF-8 read as U+FFFD, which only
+// matters for the names and values found in such a line.
+ParsedLine Parse(QByteArrayView bytes) {
+  const QString line = QString::fromUtf8(bytes);
+  const QStringView text = QStringView(line).trimmed();
   ParsedLine parsed;
+  parsed.blank = text.isEmpty();
   if (text.startsWith(u'[')) {
     const qsizetype close = text.indexOf(u']');
-    parsed.kind = LineKind::Section;
+    parsed.section = true;
     parsed.name = (close < 0 ? text.mid(1) : text.mid(1, close - 1)).trimmed().toString();
     return parsed;
   }
   if (text.startsWith(u';') || text.startsWith(u'#')) return parsed;
   const qsizetype equals = text.indexOf(u'=');
   if (equals < 0) return parsed;
-  parsed.kind = LineKind::Key;
+  parsed.key = true;
   parsed.name = text.left(equals).trimmed().toString();
   QStringView value = text.mid(equals + 1).trimmed();
   if (IsQuoted(value)) value = value.mid(1, value.size() - 2);
@@ -56,70 +51,10 @@ ParsedLine Parse(QStringView line) {
 
 bool SameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
-std::vector<QString> SplitKeepingBreaks(const QString& text) {
-  std::vector<QString> lines;
-  qsizetype start = 0;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    if (text[i] != u'\n' && text[i] != u'\r') continue;
-    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-    lines.push_back(text.mid(start, i + 1 - start));
-    start = i + 1;
-  }
-  if (start < text.size()) lines.push_back(text.mid(start));
-  return lines;
-}
-
-// Reads the file; nullopt when it cannot be read (a missing file reads as empty).
-std::optional<ProfileText> Load(const QString& path) {
-  ProfileText profile;
-  QFile file(path);
-  if (!file.exists()) return profile;
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) return std::nullopt;
-  if (bytes.startsWith(kUtf8Bom)) {
-    profile.bom = true;
-    bytes.remove(0, kUtf8Bom.size());
-  }
-  const QString text = QString::fromUtf8(bytes);
-  profile.lines = SplitKeepingBreaks(text);
-  for (const QString& line : profile.lines) {
-    if (line.endsWith(u'\n') || line.endsWith(u'\r')) {
-      profile.lineBreak = line.endsWith(QLatin1String("\r\n")) ? QStringLiteral("\r\n")
-                          : line.endsWith(u'\n')               ? QStringLiteral("\n")
-                                                               : QStringLiteral("\r");
-      break;
-    }
-  }
-  return profile;
-}
-
-// Where a key lives: the index of its line, or where a new line for it goes.
-struct KeyPlace {
-  std::optional<size_t> keyLine;
-  std::optional<size_t> insertAfter;  // last non-blank line of the first matching section
-};
-
-KeyPlace Find(const ProfileText& profile, const QString& section, const QString& key) {
-  KeyPlace place;
-  bool inSection = false;
-  bool firstSection = false;
-  for (size_t i = 0; i < profile.lines.size(); ++i) {
-    const ParsedLine parsed = Parse(profile.lines[i]);
-    if (parsed.kind == LineKind::Section) {
-      inSection = SameName(parsed.name, section);
-      firstSection = inSection && !place.insertAfter;
-      if (firstSection) place.insertAfter = i;
-      continue;
-    }
-    if (!inSection) continue;
-    if (parsed.kind == LineKind::Key && SameName(parsed.name, key)) {
-      place.keyLine = i;
-      return place;
-    }
-    if (firstSection && !profile.lines[i].trimmed().isEmpty()) place.insertAfter = i;
-  }
-  return place;
+// Length of a line's line break: "\r\n", "\n", "\r" or none.
+qsizetype BreakSize(QByteArrayView line) {
+  if (line.endsWith("\r\n")) return 2;
+  return line.endsWith('\n') || line.endsWith('\r') ? 1 : 0;
 }
 
 // The value as it goes into its line: line breaks would split the line and
@@ -133,34 +68,6 @@ QString Stored(QString value) {
   return value;
 }
 
-void EndWithBreak(ProfileText& profile, size_t line) {
-  QString& text = profile.lines[line];
-  if (!text.endsWith(u'\n') && !text.endsWith(u'\r')) text += profile.lineBreak;
-}
-
-void Set(ProfileText& profile, const QString& section, const QString& key, const QString& value) {
-  const KeyPlace place = Find(profile, section, key);
-  const QString line = key + u'=' + Stored(value);
-  if (place.keyLine) {
-    QString& old = profile.lines[*place.keyLine];
-    const qsizetype content = old.size() - (old.endsWith(QLatin1String("\r\n"))            ? 2
-                                            : (old.endsWith(u'\n') || old.endsWith(u'\r')) ? 1
-                                                                                           : 0);
-    old = line + old.mid(content);
-    return;
-  }
-  if (place.insertAfter) {
-    EndWithBreak(profile, *place.insertAfter);
-    profile.lines.insert(
-        profile.lines.begin() + static_cast<std::ptrdiff_t>(*place.insertAfter) + 1,
-        line + profile.lineBreak);
-    return;
-  }
-  if (!profile.lines.empty()) EndWithBreak(profile, profile.lines.size() - 1);
-  profile.lines.push_back(u'[' + section + u']' + profile.lineBreak);
-  profile.lines.push_back(line + profile.lineBreak);
-}
-
 // A file whose every write permission bit is clear counts as read-only, also
 // for a user whom the system would let write it anyway.
 bool Writable(const QString& path) {
@@ -171,19 +78,98 @@ bool Writable(const QString& path) {
   return info.isFile() && info.isWritable() && (info.permissions() & kAnyWrite);
 }
 
-[[noreturn]] void Refused(const QString& path) {
-  throw EIniFileException(QStringLiteral("Unable to write to %1").arg(path));
+// The file's bytes; nullopt when it is not a regular file, is too large or
+// cannot be read. A missing file reads as empty.
+std::optional<QByteArray> ReadCapped(const QString& path) {
+  const QFileInfo info(path);
+  if (!info.exists()) return QByteArray();
+  if (!info.isFile() || info.size() > kProfileMaxFileBytes) return std::nullopt;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  QByteArray bytes = file.read(kProfileMaxFileBytes + 1);
+  if (file.error() != QFileDevice::NoError || bytes.size() > kProfileMaxFileBytes)
+    return std::nullopt;
+  return bytes;
 }
 
 }  // namespace
 
-QString ReadProfileString(const QString& path, const QString& section, const QString& key,
-                          const QString& def) {
-  const std::optional<ProfileText> profile = Load(path);
-  if (!profile) return def;
-  const KeyPlace place = Find(*profile, section, key);
-  if (!place.keyLine) return def;
-  QString value = Parse(profile->lines[*place.keyLine]).value;
+ProfileFile::ProfileFile(const QString& path) : fPath(path) {
+  std::optional<QByteArray> bytes = ReadCapped(path);
+  if (!bytes) {
+    fReadable = false;
+    return;
+  }
+  if (bytes->startsWith(kUtf8Bom)) {
+    fBom = true;
+    bytes->remove(0, kUtf8Bom.size());
+  }
+  fText = std::move(*bytes);
+  const qsizetype end = fText.size();
+  bool breakSeen = false;
+  qsizetype start = 0;
+  for (qsizetype i = 0; i < end; ++i) {
+    if (fText[i] != '\n' && fText[i] != '\r') continue;
+    if (fText[i] == '\r' && i + 1 < end && fText[i + 1] == '\n') ++i;
+    fLines.push_back(LineAt(start, i + 1 - start));
+    start = i + 1;
+    if (!breakSeen) {  // the first line break is the one that new lines get
+      const QByteArrayView first = Bytes(fLines.back());
+      fLineBreak = first.last(BreakSize(first)).toByteArray();
+      breakSeen = true;
+    }
+  }
+  if (start < end) fLines.push_back(LineAt(start, end - start));
+}
+
+ProfileFile::Line ProfileFile::LineAt(qsizetype begin, qsizetype size) const {
+  const ParsedLine parsed = Parse(QByteArrayView(fText).sliced(begin, size));
+  Line line{begin, size, LineKind::Other, QString()};
+  if (parsed.blank) line.kind = LineKind::Blank;
+  if (parsed.section || parsed.key) {
+    line.kind = parsed.section ? LineKind::Section : LineKind::Key;
+    line.name = parsed.name;
+  }
+  return line;
+}
+
+ProfileFile::Line ProfileFile::Append(const QByteArray& bytes) {
+  const qsizetype begin = fText.size();
+  fText += bytes;
+  return LineAt(begin, bytes.size());
+}
+
+ProfileFile::KeyPlace ProfileFile::Find(const QString& section, const QString& key) const {
+  KeyPlace place;
+  bool inSection = false;
+  bool firstSection = false;
+  for (qsizetype i = 0; i < qsizetype(fLines.size()); ++i) {
+    const Line& line = fLines[size_t(i)];
+    if (line.kind == LineKind::Section) {
+      inSection = SameName(line.name, section);
+      firstSection = inSection && place.insertAfter < 0;
+      if (firstSection) place.insertAfter = i;
+      continue;
+    }
+    if (!inSection) continue;
+    if (line.kind == LineKind::Key && SameName(line.name, key)) {
+      place.keyLine = i;
+      return place;
+    }
+    if (firstSection && line.kind != LineKind::Blank) place.insertAfter = i;
+  }
+  return place;
+}
+
+void ProfileFile::EndWithBreak(qsizetype index) {
+  Line& line = fLines[size_t(index)];
+  if (BreakSize(Bytes(line)) == 0) line = Append(Bytes(line).toByteArray() + fLineBreak);
+}
+
+QString ProfileFile::Read(const QString& section, const QString& key, const QString& def) const {
+  const KeyPlace place = Find(section, key);
+  if (place.keyLine < 0) return def;
+  QString value = Parse(Bytes(fLines[size_t(place.keyLine)])).value;
   if (value.size() > kProfileValueMaxLength) {
     value.truncate(kProfileValueMaxLength);
     if (value.back().isHighSurrogate()) value.chop(1);
@@ -191,18 +177,47 @@ QString ReadProfileString(const QString& path, const QString& section, const QSt
   return value;
 }
 
+void ProfileFile::Write(const QString& section, const QString& key, const QString& value) {
+  const KeyPlace place = Find(section, key);
+  const QByteArray text = (key + u'=' + Stored(value)).toUtf8();
+  if (place.keyLine >= 0) {
+    Line& old = fLines[size_t(place.keyLine)];
+    const QByteArrayView oldBytes = Bytes(old);
+    const QByteArray lineBreak = oldBytes.last(BreakSize(oldBytes)).toByteArray();
+    old = Append(text + lineBreak);
+    return;
+  }
+  if (place.insertAfter >= 0) {
+    EndWithBreak(place.insertAfter);
+    fLines.insert(fLines.begin() + place.insertAfter + 1, Append(text + fLineBreak));
+    return;
+  }
+  if (!fLines.empty()) EndWithBreak(qsizetype(fLines.size()) - 1);
+  fLines.push_back(Append((u'[' + section + u']').toUtf8() + fLineBreak));
+  fLines.push_back(Append(text + fLineBreak));
+}
+
+QByteArray ProfileFile::Content() const {
+  QByteArray bytes = fBom ? kUtf8Bom : QByteArray();
+  for (const Line& line : fLines) bytes += Bytes(line);
+  return bytes;
+}
+
+void ProfileFile::Commit(FlushToDisk flush) const {
+  if (!fReadable || !Writable(fPath) || !ReplaceFileContent(fPath, Content(), flush))
+    throw EIniFileException(QStringLiteral("Unable to write to %1").arg(fPath));
+}
+
+QString ReadProfileString(const QString& path, const QString& section, const QString& key,
+                          const QString& def) {
+  return ProfileFile(path).Read(section, key, def);
+}
+
 void WriteProfileString(const QString& path, const QString& section, const QString& key,
                         const QString& value) {
-  if (!Writable(path)) Refused(path);
-  std::optional<ProfileText> profile = Load(path);
-  if (!profile) Refused(path);
-  Set(*profile, section, key, value);
-
-  QByteArray bytes = profile->bom ? kUtf8Bom : QByteArray();
-  for (const QString& line : profile->lines) bytes += line.toUtf8();
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-    Refused(path);
+  ProfileFile file(path);
+  file.Write(section, key, value);
+  file.Commit(FlushToDisk::Yes);
 }
 
 }  // namespace vok

@@ -1,3 +1,7 @@
+// vok_cl: the program's HTTP client. It holds the one routine that sends
+// an HTTP request and returns the answer's text (the update check fetches
+// the version file with it), and the two errors it raises: an HTTP status
+// of 400 or more, and a network failure.
 #pragma once
 // One complete HTTP request (GET, or POST with a text body), run to its end
 // in a local event loop so the program's windows keep working meanwhile.

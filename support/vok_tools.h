@@ -1,6 +1,7 @@
 #pragma once
-// File tools: the program's folder, saving a text as UTF-8, and the
-// diagnostic dump (switched off).
+// vok_tools: small file tools. It holds where the running program lives
+// (its file and folder, which the settings file's name follows), saving a
+// text to a file as UTF-8, and the diagnostic dump (switched off).
 
 #include <QString>
 

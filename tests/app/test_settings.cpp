@@ -1,9 +1,14 @@
 // The main window's entries in the settings file.
 #include "app_test_support.h"
 
+#include "support/errors.h"
 #include "support/vok_ini.h"
 
 #include <QRegularExpression>
+
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
@@ -58,6 +63,55 @@ TEST_F(SettingsTest, PanelSwitchReachesTheFileOnlyWithTheNextWrite) {
   EXPECT_TRUE(Section(QStringLiteral("common")).contains(QStringLiteral("panel=Yes")));
   form->SaveSettings();
   EXPECT_TRUE(Section(QStringLiteral("common")).contains(QStringLiteral("panel=No")));
+}
+
+// How many files were renamed into a folder and how many were opened for
+// writing there, while the watcher lived.
+class FolderWatch {
+ public:
+  explicit FolderWatch(const QString& folder) : fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    inotify_add_watch(fd, folder.toLocal8Bit().constData(), IN_MOVED_TO | IN_CLOSE_WRITE);
+  }
+  ~FolderWatch() { close(fd); }
+  void Count(int& renamedInto, int& written) const {
+    alignas(inotify_event) char buffer[64 * 1024];
+    renamedInto = written = 0;
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+      for (char* p = buffer; p < buffer + n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(p);
+        renamedInto += (event->mask & IN_MOVED_TO) != 0;
+        written += (event->mask & IN_CLOSE_WRITE) != 0;
+        p += sizeof(inotify_event) + event->len;
+      }
+  }
+
+ private:
+  int fd;
+};
+
+TEST_F(SettingsTest, OneSaveReplacesTheFileOnce) {
+  form->SaveSettings();  // the file exists from here on
+  const QString before = IniText();
+  form->View().Select(0, 10, 20, 30);
+  FolderWatch watch(programDir.path());
+  form->SaveSettings();
+  int renamedInto = 0, written = 0;
+  watch.Count(renamedInto, written);
+  EXPECT_EQ(renamedInto, 1);
+  EXPECT_EQ(written, 1);
+  EXPECT_NE(IniText(), before);
+}
+
+TEST_F(SettingsTest, RefusedSaveLeavesTheFileAsItWas) {
+  form->SaveSettings();
+  const QString before = IniText();
+  const QString ini = vok::IniFileName();
+  ASSERT_TRUE(QFile::exists(ini));
+  ASSERT_TRUE(QFile::setPermissions(ini, QFileDevice::ReadOwner));
+  form->View().Select(0, 10, 20, 30);
+  form->FFirstRowY = 7;
+  EXPECT_THROW(form->SaveSettings(), vok::EIniFileException);
+  EXPECT_EQ(IniText(), before);
 }
 
 }  // namespace

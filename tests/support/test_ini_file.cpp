@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cmath>
 #include <functional>
@@ -271,6 +272,124 @@ TEST_F(IniFileTest, WriteKeepsTheFilePermissions) {
   vok::IniWriteInteger(QString(), "common", "n", 1);
   constexpr int kOwnerGroupOther = 0xF0FF;
   EXPECT_EQ(QFile::permissions(IniPath()).toInt() & kOwnerGroupOther, ownerOnly.toInt());
+}
+
+// The values of one save of the main window, in its order.
+struct SaveStep {
+  const char* section;
+  const char* key;
+  QString value;
+};
+const SaveStep kSave[] = {
+    {"common", "maximized", "No"},
+    {"common", "width", "734"},
+    {"common", "height", "362"},
+    {"common", "left", "-40"},
+    {"common", "top", "15"},
+    {"common", "monitor", "0"},
+    {"common", "panel", "Yes"},
+    {"selection", "x1", "0"},
+    {"selection", "y1", "366"},
+    {"selection", "x2", "498"},
+    {"selection", "y2", "398"},
+    {"selection", "fy", "-1"},
+    {"selection", "file", QString::fromUtf8("/home/вязание/узор.png")},
+    {"selection", "chart", " padded "},
+};
+
+TEST_F(IniFileTest, OneCommitWritesTheSameBytesAsOneWritePerKey) {
+  const QByteArray fixtures[] = {
+      "<missing>",
+      "",
+      "[common]\nwidth=1\n",
+      "[common]\nwidth=1",
+      "\xEF\xBB\xBF; by hand\r\n\r\n[Other]\r\nx=1\r\n\r\n  [ COMMON ]  \r\n  Width = 800 \r\n"
+      "# top=5\r\n\r\n[selection]\r\nFY\t=\t5\r\n[common]\r\npanel=No",
+      "; only a comment\rkey=no section\r[SELECTION]\rfile=\"old\"\r\r",
+      "[selection]\n\n\n[common]\n\n",
+  };
+  for (const QByteArray& fixture : fixtures) {
+    SCOPED_TRACE(fixture.toStdString());
+    const auto reset = [&] {
+      QFile::remove(IniPath());
+      if (fixture != "<missing>") WriteIni(fixture);
+    };
+    reset();
+    for (const SaveStep& step : kSave)
+      vok::IniWriteString(QString(), step.section, step.key, step.value);
+    const QByteArray perKey = IniBytes();
+
+    reset();
+    vok::IniDocument settings;
+    for (const SaveStep& step : kSave) settings.WriteString(step.section, step.key, step.value);
+    settings.Commit();
+    EXPECT_EQ(IniBytes(), perKey);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"quenlivar.ini"});
+  }
+}
+
+TEST_F(IniFileTest, DocumentReadsItsOwnWritesAndCommitsNothingElse) {
+  WriteIni("[common]\nwidth=800\n");
+  vok::IniDocument settings;
+  EXPECT_EQ(settings.ReadInteger("common", "width", 0), 800);
+  settings.WriteInteger("common", "width", 900);
+  settings.WriteBool("common", "maximized", true);
+  EXPECT_EQ(settings.ReadInteger("common", "width", 0), 900);
+  EXPECT_TRUE(settings.ReadBool("common", "maximized", false));
+  EXPECT_EQ(IniBytes(), "[common]\nwidth=800\n");  // nothing written before the commit
+  settings.Commit();
+  EXPECT_EQ(IniBytes(), "[common]\nwidth=900\nmaximized=Yes\n");
+}
+
+TEST_F(IniFileTest, LinesThatAreNotUtf8AreKeptByteForByte) {
+  // A comment in cp1251 ("Привет, вязание"), a value in cp1251, and junk.
+  const QByteArray cp1251Comment = "; \xCF\xF0\xE8\xE2\xE5\xF2, \xE2\xFF\xE7\xE0\xED\xE8\xE5\r\n";
+  const QByteArray cp1251Value = "file=C:\\\xD3\xE7\xEE\xF0.png\r\n";
+  const QByteArray junk = QByteArray("\xFF\xFE\x00\x01\xC3(\xED\xA0\x80\x80junk=\xF8\r\n", 18);
+  WriteIni(cp1251Comment + "[common]\r\n" + junk + "width=800\r\n[selection]\r\n" + cp1251Value);
+  vok::IniWriteInteger(QString(), "common", "width", 900);
+  vok::IniWriteInteger(QString(), "selection", "fy", -1);
+  EXPECT_EQ(IniBytes(), cp1251Comment + "[common]\r\n" + junk + "width=900\r\n[selection]\r\n" +
+                            cp1251Value + "fy=-1\r\n");
+}
+
+TEST_F(IniFileTest, FileThatCannotBeReadWholeReadsAsDefaultsAndIsKept) {
+  const QByteArray atTheCap =
+      "[common]\nwidth=800\n;" + QByteArray(vok::kProfileMaxFileBytes - 21, 'x') + "\n";
+  ASSERT_EQ(atTheCap.size(), vok::kProfileMaxFileBytes);
+  WriteIni(atTheCap);
+  EXPECT_EQ(vok::IniReadInteger(QString(), "common", "width", 0), 800);
+  vok::IniWriteInteger(QString(), "common", "width", 900);
+  EXPECT_EQ(vok::IniReadInteger(QString(), "common", "width", 0), 900);
+
+  const QByteArray overCap = "[common]\nwidth=800\n;" + QByteArray(vok::kProfileMaxFileBytes, 'x');
+  WriteIni(overCap);
+  EXPECT_EQ(vok::IniReadInteger(QString(), "common", "width", 0), 0);
+  EXPECT_THROW(vok::IniWriteInteger(QString(), "common", "width", 900), vok::EIniFileException);
+  vok::IniDocument settings;
+  settings.WriteInteger("common", "width", 900);
+  EXPECT_THROW(settings.Commit(), vok::EIniFileException);
+  EXPECT_EQ(IniBytes(), overCap);
+
+  // A link to an endless device: never read, never replaced.
+  QFile::remove(IniPath());
+  ASSERT_TRUE(QFile::link("/dev/zero", IniPath()));
+  EXPECT_EQ(vok::IniReadInteger(QString(), "common", "width", -3), -3);
+  EXPECT_THROW(vok::IniWriteInteger(QString(), "common", "width", 900), vok::EIniFileException);
+  EXPECT_EQ(QFileInfo(IniPath()).symLinkTarget(), "/dev/zero");
+}
+
+TEST_F(IniFileTest, WriteThroughALinkReplacesItsTarget) {
+  const QString target = dir.filePath("real.ini");
+  {
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[common]\n");
+  }
+  ASSERT_TRUE(QFile::link(target, IniPath()));
+  vok::IniWriteInteger(QString(), "common", "n", 1);
+  EXPECT_TRUE(QFileInfo(IniPath()).isSymLink());
+  EXPECT_EQ(IniBytes(), "[common]\nn=1\n");
 }
 
 }  // namespace

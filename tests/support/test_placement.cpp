@@ -61,6 +61,7 @@ TEST(RestorePlacement, ComputesTheOuterRectangle) {
   };
   const vok::ScreenFacts two{{kPrimary, kRight}, QSize(3200, 1080)};
   const vok::ScreenFacts one{{kPrimary}, QSize(1920, 1080)};
+  const vok::ScreenFacts oneWithTaskBar{{kPrimary}, QSize(1920, 1080), {QRect(0, 0, 1920, 1040)}};
   const Case cases[] = {
       {"first start: centred on the window's own monitor",
        two,
@@ -161,15 +162,15 @@ TEST(RestorePlacement, ComputesTheOuterRectangle) {
        10,
        800,
        600},
-      {"halving truncates toward zero",
+      {"taller than the monitor: cut to its height",
        {{QRect(0, 0, 1920, 1024)}, QSize(1920, 1024)},
        Window(10, 10, 734, 996),
        {},
        false,
        585,
-       -5,
+       0,
        750,
-       1035},
+       1024},
       {"both rules of one axis: the later wins",
        {{QRect(0, 0, 150, 150)}, QSize(150, 150)},
        Window(0, 0, 4, 1),
@@ -188,15 +189,60 @@ TEST(RestorePlacement, ComputesTheOuterRectangle) {
        40,
        750,
        401},
-      {"damaged huge size stays within range",
+      {"damaged huge size: the work area's size",
+       oneWithTaskBar,
+       Window(10, 10, 734, 362),
+       {{"width", 2147483647}, {"height", 2147483647}},
+       false,
+       0,
+       20,
+       1920,
+       1040},
+      {"stored size larger than the work area of the stored monitor",
+       {{kPrimary, kRight}, QSize(3200, 1080), {kPrimary, QRect(1920, 0, 1280, 984)}},
+       Window(10, 10, 734, 362),
+       {{"width", 1500}, {"height", 1000}, {"monitor", 1}},
+       false,
+       1920,
+       20,
+       1280,
+       984},
+      {"negative stored size: the window keeps its own",
        one,
        Window(10, 10, 734, 362),
-       {{"width", 2147483647}},
+       {{"width", -100000}, {"height", -5}},
        false,
-       -1073740871,
+       585,
        339,
-       2147483647,
+       750,
        401},
+      {"zero stored size: the window keeps its own",
+       one,
+       Window(10, 10, 734, 362),
+       {{"width", 0}, {"height", 0}, {"left", 2147483647}, {"top", -2147483647 - 1}},
+       false,
+       1820,
+       -301,
+       750,
+       401},
+      {"in the gap below the smaller monitor: brought onto the stored one",
+       two,
+       Window(10, 10, 734, 362),
+       {{"left", 3000}, {"top", 1050}, {"monitor", 1}},
+       false,
+       3000,
+       924,
+       750,
+       401},
+      {"small window in a gap: all of it on the monitor",
+       two,
+       Window(10, 10, 24, 21),
+       {{"left", 3000}, {"top", 1060}, {"monitor", 1}},
+       false,
+       3000,
+       964,
+       40,
+       60},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -303,6 +349,19 @@ TEST_F(FormPlacementTest, RestoresAndSavesARealWindow) {
   EXPECT_EQ(fresh.pos(), QPoint(screen.left() + (screen.width() - 300) / 2,
                                 screen.top() + (screen.height() - 200) / 2));
   EXPECT_TRUE(fresh.windowState().testFlag(Qt::WindowMaximized));
+}
+
+TEST_F(FormPlacementTest, DamagedSizeFitsTheScreensWorkArea) {
+  const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+  QWidget form;
+  form.resize(200, 100);
+  for (const char* key : {"width", "height", "left", "top"})
+    vok::IniWriteInteger(QString(), "common", key, 2147483647);
+  vok::RestoreFormPlacement(&form, "common", QString());
+  EXPECT_LE(form.frameGeometry().width(), work.width());
+  EXPECT_LE(form.frameGeometry().height(), work.height());
+  EXPECT_GE(form.frameGeometry().intersected(work).width(), 100);
+  EXPECT_GE(form.frameGeometry().intersected(work).height(), 100);
 }
 
 TEST_F(FormPlacementTest, MinimizedWindowSavesItsNormalBounds) {
