@@ -40,8 +40,8 @@ constexpr int kTopPanelHeight = 48;
 constexpr int kRowMenuItems = 40;
 constexpr int kRowMenuRowsPerColumn = 10;
 
-// Runs a command on `action`'s trigger. For a checkable action the command
-// owns the check mark: the automatic toggle is undone before it runs.
+// Runs `handler` on `action`'s trigger, first undoing the check mark toggle
+// that a checkable action makes on its own: the handler alone sets it.
 template <typename Handler>
 void Bind(QAction* action, TMainForm* form, Handler handler) {
   QObject::connect(action, &QAction::triggered, form, [action, form, handler] {
@@ -72,6 +72,7 @@ TMainForm::TMainForm(std::unique_ptr<TFormDialogs> dialogs, QWidget* parent)
   fImageIO = std::make_unique<iv::TImageIO>(View());
   fStepSound = std::make_unique<platform::TStepSound>();
   // Key preview: the window sees every key before the focused control.
+  CreateKeyRouting();
   QCoreApplication::instance()->installEventFilter(this);
   FormCreate();
   Timer1->start();

@@ -42,8 +42,9 @@ class KeysTest : public MainFormTest {
   skin::TTitleBarItem& RowItem() { return form->TitleBar1->Items(app::TMainForm::kRowItem); }
   // Sends a key event to `receiver` and tells whether it was taken.
   bool Send(QWidget* receiver, QEvent::Type type, int qtKey, Qt::KeyboardModifiers modifiers,
-            quint32 scanCode = 0, bool autoRepeat = false) {
+            quint32 scanCode = 0, bool autoRepeat = false, quint64 timestamp = 0) {
     QKeyEvent event(type, qtKey, modifiers, scanCode, 0, 0, QString(), autoRepeat);
+    event.setTimestamp(timestamp);
     event.setAccepted(false);
     QCoreApplication::sendEvent(receiver, &event);
     return event.isAccepted();
@@ -211,6 +212,39 @@ TEST_F(KeysTest, KeysGoByPhysicalKeyWhateverTheLayout) {
   // A held key repeats its press: the switch does not flicker.
   EXPECT_TRUE(Send(form.get(), QEvent::KeyPress, Qt::Key_S, kNone, 39, true));
   EXPECT_FALSE(form->ActionSound->isChecked());
+}
+
+// A held key repeats as presses alone (not always marked) or as marked
+// release and press pairs with one time stamp: one step, at the real release.
+TEST_F(KeysTest, HeldRowKeyStepsOnceAtItsRelease) {
+  const auto press = [this](quint64 t, bool marked) {
+    Send(form.get(), QEvent::KeyPress, Qt::Key_Up, kNone, 111, marked, t);
+  };
+  const auto release = [this](quint64 t, bool marked) {
+    return Send(form.get(), QEvent::KeyRelease, Qt::Key_Up, kNone, 111, marked, t);
+  };
+  press(10, false);
+  for (quint64 t = 510; t < 700; t += 40) press(t, false);
+  EXPECT_EQ(BandTop(), 366);
+  EXPECT_TRUE(release(700, false));
+  EXPECT_EQ(BandTop(), 333);
+
+  press(1000, false);
+  for (quint64 t = 1510; t < 1700; t += 40) {
+    EXPECT_FALSE(release(t, true));
+    press(t, true);
+  }
+  EXPECT_EQ(BandTop(), 333);
+  EXPECT_TRUE(release(1700, false));
+  EXPECT_EQ(BandTop(), 300);
+}
+
+TEST_F(KeysTest, HeldShortcutKeySwitchesOnce) {
+  for (quint64 t : {10, 510, 550, 590}) Send(form.get(), QEvent::KeyPress, Qt::Key_S, kNone, 39, false, t);
+  EXPECT_FALSE(form->ActionSound->isChecked());
+  Send(form.get(), QEvent::KeyRelease, Qt::Key_S, kNone, 39, false, 600);
+  Send(form.get(), QEvent::KeyPress, Qt::Key_S, kNone, 39, false, 800);
+  EXPECT_TRUE(form->ActionSound->isChecked());
 }
 
 TEST_F(KeysTest, ShiftOneMarksTheFirstRowWithoutJumpingToRowOne) {
