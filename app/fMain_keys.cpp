@@ -63,15 +63,15 @@ class TKeyRouting : public QObject {
   // each parent of its receiver, and the application's event filter sees it
   // again there: it is routed once, at the first receiver.
   bool Route(QKeyEvent& event, QWidget* receiver) {
-    const bool offeredAgain = &event == fLastEvent && fLastReceiver &&
-                              receiver != fLastReceiver && receiver->isAncestorOf(fLastReceiver);
+    const bool offeredAgain = &event == fLastEvent && fLastReceiver && receiver != fLastReceiver &&
+                              receiver->isAncestorOf(fLastReceiver);
     fLastEvent = &event;
     fLastReceiver = receiver;
     if (offeredAgain) return false;
     const uint16_t key = platform::VirtualKey(event);
     if (const auto release = fFilter.TakeHeldBackBefore(key, event.timestamp())) KeyUp(*release);
-    const bool handled = event.type() == QEvent::KeyPress ? RoutePress(event, key)
-                                                          : RouteRelease(event, key);
+    const bool handled =
+        event.type() == QEvent::KeyPress ? RoutePress(event, key) : RouteRelease(event, key);
     if (handled) event.accept();
     return handled;
   }
@@ -101,9 +101,13 @@ class TKeyRouting : public QObject {
     if (key == 0) return false;
     const platform::TKeyRelease release{key, event.modifiers() & kKeyModifiers, event.timestamp()};
     switch (fFilter.Release(release, event.isAutoRepeat())) {
-      case platform::TKeyRepeatFilter::TVerdict::Real: return KeyUp(release);
-      case platform::TKeyRepeatFilter::TVerdict::HeldBack: fSettle.start(); return false;
-      case platform::TKeyRepeatFilter::TVerdict::Repeat: return false;
+      case platform::TKeyRepeatFilter::TVerdict::Real:
+        return KeyUp(release);
+      case platform::TKeyRepeatFilter::TVerdict::HeldBack:
+        fSettle.start();
+        return false;
+      case platform::TKeyRepeatFilter::TVerdict::Repeat:
+        return false;
     }
     return false;
   }
@@ -170,13 +174,17 @@ void TMainForm::FormKeyUp(uint16_t& key, Qt::KeyboardModifiers shift) {
     } else if (plain && (key == '0' || key == vk::kNumpad0)) {
       GoToRow(10);
     } else if (key == vk::kAdd && (plain || modifiers == TModifierSet::Shift)) {
-      if (plain) view.ZoomIn();
-      else view.SetZoom(view.ZoomX() + 5.0);
+      if (plain)
+        view.ZoomIn();
+      else
+        view.SetZoom(view.ZoomX() + 5.0);
       UpdateZoomCaption(kCurrentZoom);
       EnsureSelectionVisible();
     } else if (key == vk::kSubtract && (plain || modifiers == TModifierSet::Shift)) {
-      if (plain) view.ZoomOut();
-      else view.SetZoom(view.ZoomX() - 5.0);
+      if (plain)
+        view.ZoomOut();
+      else
+        view.SetZoom(view.ZoomX() - 5.0);
       UpdateZoomCaption(kCurrentZoom);
     } else if (key == vk::kUp && plain) {
       if (y > 0 && y64 - h64 >= 0) {  // one row up

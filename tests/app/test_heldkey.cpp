@@ -18,10 +18,10 @@ QString StartXvfb() {
   const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
   if (xvfb.isEmpty()) return {};
   auto* server = new QProcess;  // runs to the end of the program
-  server->start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                       QStringLiteral("0"), QStringLiteral("1024x768x24"),
-                       QStringLiteral("-terminate"), QStringLiteral("-nolisten"),
-                       QStringLiteral("tcp")});
+  server->start(xvfb,
+                {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                 QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-terminate"),
+                 QStringLiteral("-nolisten"), QStringLiteral("tcp")});
   if (!server->waitForStarted(10000)) return {};
   QByteArray number;
   while (!number.endsWith('\n') && server->waitForReadyRead(20000)) number += server->readAll();

@@ -33,9 +33,7 @@ Event Release(uint16_t key, quint64 t, bool marked = false) { return {false, key
 std::string Acts(bool releasesMayRepeat, const std::vector<Event>& events) {
   TKeyRepeatFilter filter(releasesMayRepeat);
   std::string acts;
-  auto act = [&acts](char what, uint16_t key) {
-    acts += what + std::to_string(key) + ' ';
-  };
+  auto act = [&acts](char what, uint16_t key) { acts += what + std::to_string(key) + ' '; };
   for (const Event& e : events) {
     if (const auto real = filter.TakeHeldBackBefore(e.key, e.timestamp)) act('r', real->key);
     if (e.press) {
@@ -70,7 +68,9 @@ struct Case {
 TEST(KeyRepeatFilter, OnePressOneReleaseWhateverTheRepeatsLookLike) {
   const Case cases[] = {
       {"single press and release", {Press(kUp, 10), Release(kUp, 90)}, false, "p38 r38 "},
-      {"single press and release, releases held back", {Press(kUp, 10), Release(kUp, 90)}, true,
+      {"single press and release, releases held back",
+       {Press(kUp, 10), Release(kUp, 90)},
+       true,
        "p38 r38 "},
       {"repeated presses alone, unmarked", HeldUp(false, false), false, "p38 r38 "},
       {"repeated presses alone, marked", HeldUp(false, true), false, "p38 r38 "},
@@ -78,16 +78,20 @@ TEST(KeyRepeatFilter, OnePressOneReleaseWhateverTheRepeatsLookLike) {
       {"release and press pairs, marked, held back", HeldUp(true, true), true, "p38 r38 "},
       {"release and press pairs, unmarked", HeldUp(true, false), true, "p38 r38 "},
       {"two keys one after the other",
-       {Press(kUp, 10), Release(kUp, 90), Press(kDown, 120), Release(kDown, 200)}, true,
+       {Press(kUp, 10), Release(kUp, 90), Press(kDown, 120), Release(kDown, 200)},
+       true,
        "p38 r38 p40 r40 "},
       {"a second key pressed while the first is held back",
-       {Press(kUp, 10), Release(kUp, 90), Press(kDown, 90), Release(kDown, 150)}, true,
+       {Press(kUp, 10), Release(kUp, 90), Press(kDown, 90), Release(kDown, 150)},
+       true,
        "p38 r38 p40 r40 "},
-      {"the same key pressed again quickly", {Press(kUp, 10), Release(kUp, 90), Press(kUp, 95),
-                                              Release(kUp, 160)},
-       true, "p38 r38 p38 r38 "},
+      {"the same key pressed again quickly",
+       {Press(kUp, 10), Release(kUp, 90), Press(kUp, 95), Release(kUp, 160)},
+       true,
+       "p38 r38 p38 r38 "},
       {"keystrokes without time stamps",
-       {Press(kDown, 0), Release(kDown, 0), Press(kDown, 0), Release(kDown, 0)}, true,
+       {Press(kDown, 0), Release(kDown, 0), Press(kDown, 0), Release(kDown, 0)},
+       true,
        "p40 r40 p40 r40 "},
   };
   for (const Case& c : cases) EXPECT_EQ(Acts(c.releasesMayRepeat, c.events), c.expected) << c.name;
