@@ -15,7 +15,9 @@ bool TKeyRepeatFilter::Press(uint16_t key, quint64 timestamp, bool markedRepeat)
     fHeldBack.reset();  // the release and this press are one auto-repeat
     return false;
   }
-  return fDown.insert(key).second && !markedRepeat;
+  const bool wasUp = fDown.insert(key).second;
+  // A press without a time stamp is the program's own: never a repeat.
+  return (wasUp || timestamp == 0) && !markedRepeat;
 }
 
 TKeyRepeatFilter::TVerdict TKeyRepeatFilter::Release(const TKeyRelease& release,

@@ -6,7 +6,8 @@
 //
 // A held key repeats in one of two ways:
 // - presses alone (Windows, X11 with detectable auto-repeat): a press of a
-//   key that is already down is a repeat;
+//   key that is already down is a repeat, unless it has no time stamp (a
+//   keystroke the program made itself);
 // - release and press pairs with one time stamp (X11 without detectable
 //   auto-repeat), not always marked as repeated. With `releasesMayRepeat`
 //   an unmarked release is held back; a press of the same key at the same

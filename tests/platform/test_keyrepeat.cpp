@@ -93,6 +93,10 @@ TEST(KeyRepeatFilter, OnePressOneReleaseWhateverTheRepeatsLookLike) {
        {Press(kDown, 0), Release(kDown, 0), Press(kDown, 0), Release(kDown, 0)},
        true,
        "p40 r40 p40 r40 "},
+      {"presses without time stamps or releases",
+       {Press(kDown, 0), Press(kDown, 0)},
+       false,
+       "p40 p40 "},
   };
   for (const Case& c : cases) EXPECT_EQ(Acts(c.releasesMayRepeat, c.events), c.expected) << c.name;
 }
