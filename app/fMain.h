@@ -44,6 +44,8 @@ inline constexpr char ChartStateSignature[15] = "QUENLIVARSTATE";
 // Arrow of the panel switch, indexed by "the panel is shown".
 QString PanelArrowCaption(bool panelVisible);
 
+class TKeyRouting;
+
 class TMainForm : public QWidget {
   Q_OBJECT
 
@@ -218,7 +220,7 @@ class TMainForm : public QWidget {
   // A chart file that could not be read; the next write keeps it aside.
   QString fUnreadChartFile;
   // Owned by the window as its child.
-  class TKeyRouting* fKeyRouting = nullptr;
+  TKeyRouting* fKeyRouting = nullptr;
 };
 
 }  // namespace app
