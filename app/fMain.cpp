@@ -6,6 +6,7 @@
 #include "app/productinfo.h"
 #include "app/programicon.h"
 #include "app/settingskeys.h"
+#include "app/shortcuts.h"
 #include "imageview/io/imageio.h"
 #include "imageview/widget/imageviewwidget.h"
 #include "platform/chartfiletype.h"
@@ -40,8 +41,8 @@ constexpr int kTopPanelHeight = 48;
 constexpr int kRowMenuItems = 40;
 constexpr int kRowMenuRowsPerColumn = 10;
 
-// Runs a command on `action`'s trigger. For a checkable action the command
-// owns the check mark: the automatic toggle is undone before it runs.
+// Runs `handler` on `action`'s trigger, first undoing the check mark toggle
+// that a checkable action makes on its own: the handler alone sets it.
 template <typename Handler>
 void Bind(QAction* action, TMainForm* form, Handler handler) {
   QObject::connect(action, &QAction::triggered, form, [action, form, handler] {
@@ -72,6 +73,7 @@ TMainForm::TMainForm(std::unique_ptr<TFormDialogs> dialogs, QWidget* parent)
   fImageIO = std::make_unique<iv::TImageIO>(View());
   fStepSound = std::make_unique<platform::TStepSound>();
   // Key preview: the window sees every key before the focused control.
+  CreateKeyRouting();
   QCoreApplication::instance()->installEventFilter(this);
   FormCreate();
   Timer1->start();
@@ -129,56 +131,47 @@ void TMainForm::CreateActions() {
     QAction** action;
     const char* name;
     QString caption;
-    QKeySequence shortcut;
     void (TMainForm::*handler)();
   };
   const ActionDefinition definitions[] = {
-      {&OpenAction, "OpenAction", QStringLiteral("Открыть"), QKeySequence(Qt::Key_F2),
-       &TMainForm::OpenActionExecute},
-      {&InfoAction, "InfoAction", QStringLiteral("InfoAction"), QKeySequence(Qt::Key_I),
-       &TMainForm::InfoActionExecute},
+      {&OpenAction, "OpenAction", QStringLiteral("Открыть"), &TMainForm::OpenActionExecute},
+      {&InfoAction, "InfoAction", QStringLiteral("InfoAction"), &TMainForm::InfoActionExecute},
       {&Zoom100Action, "Zoom100Action", QStringLiteral("Реальный размер 100%"),
-       QKeySequence(Qt::CTRL | Qt::Key_0), &TMainForm::Zoom100ActionExecute},
+       &TMainForm::Zoom100ActionExecute},
       {&AutoFitAction, "AutoFitAction", QStringLiteral("По размеру окна"),
-       QKeySequence(Qt::CTRL | Qt::Key_K), &TMainForm::AutoFitActionExecute},
-      {&CloseAction, "CloseAction", QStringLiteral("Закрыть"), QKeySequence(Qt::CTRL | Qt::Key_W),
-       &TMainForm::CloseActionExecute},
-      {&FitToWidthAction, "FitToWidthAction", QStringLiteral("По ширине"), QKeySequence(),
+       &TMainForm::AutoFitActionExecute},
+      {&CloseAction, "CloseAction", QStringLiteral("Закрыть"), &TMainForm::CloseActionExecute},
+      {&FitToWidthAction, "FitToWidthAction", QStringLiteral("По ширине"),
        &TMainForm::FitToWidthActionExecute},
-      {&FitToHeightAction, "FitToHeightAction", QStringLiteral("По высоте"), QKeySequence(),
+      {&FitToHeightAction, "FitToHeightAction", QStringLiteral("По высоте"),
        &TMainForm::FitToHeightActionExecute},
       {&MaxSelectWidthAction, "MaxSelectWidthAction", QStringLiteral("MaxSelectWidthAction"),
-       QKeySequence(Qt::Key_M), &TMainForm::MaxSelectWidthActionExecute},
-      {&ShadowAction, "ShadowAction", QStringLiteral("Затемнение"), QKeySequence(Qt::Key_H),
+       &TMainForm::MaxSelectWidthActionExecute},
+      {&ShadowAction, "ShadowAction", QStringLiteral("Затемнение"),
        &TMainForm::ShadowActionExecute},
-      {&ImageViewZoomIn1, "ImageViewZoomIn1", QStringLiteral("Приблизить"), QKeySequence(),
+      {&ImageViewZoomIn1, "ImageViewZoomIn1", QStringLiteral("Приблизить"),
        &TMainForm::ImageViewZoomIn1Execute},
-      {&ImageViewZoomOut1, "ImageViewZoomOut1", QStringLiteral("Отдалить"), QKeySequence(),
+      {&ImageViewZoomOut1, "ImageViewZoomOut1", QStringLiteral("Отдалить"),
        &TMainForm::ImageViewZoomOut1Execute},
       {&ResetSelAction, "ResetSelAction", QStringLiteral("ResetSelAction"),
-       QKeySequence(Qt::CTRL | Qt::Key_Home), &TMainForm::ResetSelActionExecute},
-      {&Action_Up, "Action_Up", QStringLiteral("Вверх"), QKeySequence(), &TMainForm::Action_UpExecute},
-      {&Action_Down, "Action_Down", QStringLiteral("Вниз"), QKeySequence(),
-       &TMainForm::Action_DownExecute},
-      {&ActionPaste, "ActionPaste", QStringLiteral("Вставить из буфера обмена"), QKeySequence(),
+       &TMainForm::ResetSelActionExecute},
+      {&Action_Up, "Action_Up", QStringLiteral("Вверх"), &TMainForm::Action_UpExecute},
+      {&Action_Down, "Action_Down", QStringLiteral("Вниз"), &TMainForm::Action_DownExecute},
+      {&ActionPaste, "ActionPaste", QStringLiteral("Вставить из буфера обмена"),
        &TMainForm::ActionPasteExecute},
-      {&ActionSound, "ActionSound", QStringLiteral("Звук"), QKeySequence(Qt::Key_S),
-       &TMainForm::ActionSoundExecute},
+      {&ActionSound, "ActionSound", QStringLiteral("Звук"), &TMainForm::ActionSoundExecute},
       {&ActionMarkAsFirstRow, "ActionMarkAsFirstRow", QStringLiteral("Запомнить как первый ряд"),
-       QKeySequence(Qt::SHIFT | Qt::Key_1), &TMainForm::ActionMarkAsFirstRowExecute},
+       &TMainForm::ActionMarkAsFirstRowExecute},
       {&ActionSaveAs, "ActionSaveAs", QStringLiteral("Сохранить как..."),
-       QKeySequence(Qt::CTRL | Qt::Key_S), &TMainForm::ActionSaveAsExecute},
+       &TMainForm::ActionSaveAsExecute},
   };
   for (const ActionDefinition& definition : definitions) {
     auto* action = new QAction(definition.caption, this);
     action->setObjectName(QString::fromLatin1(definition.name));
-    // The shortcut is shown in the menus only: keys are matched by physical
-    // key in the window's own key handling.
-    action->setShortcut(definition.shortcut);
-    action->setShortcutContext(Qt::WidgetShortcut);
     *definition.action = action;
     Bind(action, this, definition.handler);
   }
+  ShowShortcutsInMenus(*this);
   ImageViewZoomIn1->setToolTip(QStringLiteral("Увеличить масштаб изображения"));
   ImageViewZoomOut1->setToolTip(QStringLiteral("Уменьшить масштаб изображения"));
   ActionPaste->setToolTip(QStringLiteral("Вставить из буфера обмена"));

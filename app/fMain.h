@@ -42,6 +42,8 @@ inline constexpr char16_t kTitleVersion[] = u"1.3";
 // Arrow of the panel switch, indexed by "the panel is shown".
 QString PanelArrowCaption(bool panelVisible);
 
+class TKeyRouting;
+
 class TMainForm : public QWidget {
   Q_OBJECT
 
@@ -76,7 +78,10 @@ class TMainForm : public QWidget {
 
   // ---- Row band (fMain_band.cpp) ---------------------------------------------
   void ResetSelection();
+  // Goes to row n of the grid counted up from the marked first row;
+  // kTopMostRow stands for the top-most row that lies wholly in the picture.
   void GoToRow(int32_t n);
+  static constexpr int32_t kTopMostRow = -1;
   void EnsureSelectionVisible();
   void UpdateRowCaption();
   void PlayStepSound();
@@ -106,16 +111,21 @@ class TMainForm : public QWidget {
 
   // ---- Title bar and view commands (fMain_view.cpp) ----------------------------
   void UpdateTitleCaption();
+  // Shows `zoom` (percent) in the zoom item; kCurrentZoom: the view's zoom.
   void UpdateZoomCaption(double zoom);
+  static constexpr double kCurrentZoom = -1.0;
   void Zoom100ActionExecute();
   void ImageViewZoomIn1Execute();
   void ImageViewZoomOut1Execute();
   void AutoFitActionExecute();
   void FitToWidthActionExecute();
   void FitToHeightActionExecute();
+  // The view's zoom-in and zoom-out events alike: shows the new zoom.
   void ImageView1ZoomIn(double& newZoom);
   void ShadowActionExecute();
+  // The panel arrow (item 5): shows or hides the tool panel.
   void TitleBar1Items5Click();
+  // The help item "?" (item 6, kHelpItem): shows the help window.
   void TitleBar1Items2Click();
 
   // ---- Information box (fMain_info.cpp) ----------------------------------------
@@ -136,6 +146,7 @@ class TMainForm : public QWidget {
   QString FFilename;
   QString FLastPictureFilename;
   QString FDataPath;
+  // Picture y of the top of row 1; -1: no first row is marked.
   int32_t FFirstRowY = -1;
 
   // Components (names as in the window definition).
@@ -197,6 +208,8 @@ class TMainForm : public QWidget {
   void CreateTitleBar();
   void CreateTopPanel();
   void UpdateZoomActionsEnabled();
+  // The key preview's routing of presses and releases (fMain_keys.cpp).
+  void CreateKeyRouting();
   // The chart state file alone, without the settings (fMain_chart.cpp).
   void WriteChartFile();
   // Scrolls down (never up) so that the picture row `pictureY` comes to the
@@ -208,6 +221,8 @@ class TMainForm : public QWidget {
   std::unique_ptr<platform::TStepSound> fStepSound;
   // A chart file that could not be read; the next write keeps it aside.
   QString fUnreadChartFile;
+  // Owned by the window as its child.
+  TKeyRouting* fKeyRouting = nullptr;
 };
 
 }  // namespace app

@@ -65,7 +65,7 @@ void TMainForm::GoToRow(int32_t n) {
   iv::TImageView& view = View();
   const iv::TIVBox band = view.SelectedRect();
   if (band.height <= 0) return;
-  if (n == -1) n = FFirstRowY / band.height + 1;  // the top-most whole row
+  if (n == kTopMostRow) n = FFirstRowY / band.height + 1;
   const int64_t newY = int64_t{FFirstRowY} - (int64_t{n} - 1) * band.height;
   if (FFirstRowY == -1 || newY == band.y || newY < 0) return;
   view.Select(band.x, Saturated(newY), Saturated(int64_t{band.x} + band.width),

@@ -5,12 +5,16 @@
 
 #include "app/shortcuts.h"
 #include "platform/keyinjection.h"
+#include "platform/keyrepeat.h"
 #include "platform/physicalkey.h"
+#include "platform/x11autorepeat.h"
 #include "support/errors.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPointer>
+#include <QTimer>
 
 namespace app {
 
@@ -20,6 +24,10 @@ namespace vk = platform::vk;
 
 constexpr Qt::KeyboardModifiers kKeyModifiers =
     Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
+
+// How long a release that may be an unmarked auto-repeat is held back
+// waiting for the press that would pair with it.
+constexpr int kReleaseSettleMs = 30;
 
 // Whether the window sees the keys before its controls: it is the active
 // window and neither a popup menu nor a modal dialog has the keys.
@@ -34,39 +42,100 @@ void ReportError(TMainForm& form, const std::exception& error) {
   form.Dialogs().ShowError(&form, own ? own->Message() : QString::fromLocal8Bit(error.what()));
 }
 
-// A key going down runs the action whose shortcut it is. Held keys repeat
-// their press; the repeats are swallowed so that a switch does not flicker.
-bool RouteKeyPress(TMainForm& form, const QKeyEvent& event) {
-  QAction* action = ShortcutAction(form, platform::VirtualKey(event), event.modifiers());
-  if (!action || !action->isEnabled()) return false;
-  if (event.isAutoRepeat()) return true;
-  try {
-    action->trigger();
-  } catch (const std::exception& error) {
-    ReportError(form, error);
-  }
-  return true;
-}
+}  // namespace
 
-// A key coming up goes to the row keys; a held key acts once, at its release.
-bool RouteKeyRelease(TMainForm& form, const QKeyEvent& event) {
-  if (event.isAutoRepeat()) return false;
-  uint16_t key = platform::VirtualKey(event);
-  if (key == 0) return false;
-  try {
-    form.FormKeyUp(key, event.modifiers() & kKeyModifiers);
-  } catch (const std::exception& error) {
-    ReportError(form, error);
+// The key preview's routing: presses to the shortcuts, real releases to the
+// row keys, the repeats of a held key to neither.
+class TKeyRouting : public QObject {
+ public:
+  explicit TKeyRouting(TMainForm& form)
+      : QObject(&form),
+        fForm(form),
+        fFilter(platform::KeyReleasesMayRepeat(platform::EnableDetectableAutoRepeat())) {
+    fSettle.setSingleShot(true);
+    fSettle.setInterval(kReleaseSettleMs);
+    connect(&fSettle, &QTimer::timeout, this, [this] {
+      if (const auto release = fFilter.TakeHeldBack()) KeyUp(*release);
+    });
   }
-  return key == 0;
-}
 
-bool RouteKey(TMainForm& form, QKeyEvent& event) {
-  const bool handled = event.type() == QEvent::KeyPress ? RouteKeyPress(form, event)
-                                                        : RouteKeyRelease(form, event);
-  if (handled) event.accept();
-  return handled;
-}
+  // Whether the key event was taken. An event that no one takes goes on to
+  // each parent of its receiver, and the application's event filter sees it
+  // again there: it is routed once, at the first receiver.
+  bool Route(QKeyEvent& event, QWidget* receiver) {
+    const bool offeredAgain = &event == fLastEvent && fLastReceiver && receiver != fLastReceiver &&
+                              receiver->isAncestorOf(fLastReceiver);
+    fLastEvent = &event;
+    fLastReceiver = receiver;
+    if (offeredAgain) return false;
+    const uint16_t key = platform::VirtualKey(event);
+    if (const auto release = fFilter.TakeHeldBackBefore(key, event.timestamp())) KeyUp(*release);
+    const bool handled =
+        event.type() == QEvent::KeyPress ? RoutePress(event, key) : RouteRelease(event, key);
+    if (handled) event.accept();
+    return handled;
+  }
+
+  // Keys that are down while the window is inactive come up elsewhere.
+  void Deactivated() { fFilter.Forget(); }
+
+ private:
+  // A key going down runs the action whose shortcut it is, once: the
+  // repeats of a held key are swallowed so that a switch does not flicker.
+  bool RoutePress(const QKeyEvent& event, uint16_t key) {
+    const bool first = fFilter.Press(key, event.timestamp(), event.isAutoRepeat());
+    QAction* action = ShortcutAction(fForm, key, event.modifiers());
+    if (!action || !action->isEnabled()) return false;
+    if (!first) return true;
+    try {
+      action->trigger();
+    } catch (const std::exception& error) {
+      ReportError(fForm, error);
+    }
+    return true;
+  }
+
+  // A key coming up goes to the row keys; a held key acts once, at its real
+  // release. A release held back goes on to the focused control meanwhile.
+  bool RouteRelease(const QKeyEvent& event, uint16_t key) {
+    if (key == 0) return false;
+    const platform::TKeyRelease release{key, event.modifiers() & kKeyModifiers, event.timestamp()};
+    switch (fFilter.Release(release, event.isAutoRepeat())) {
+      case platform::TKeyRepeatFilter::TVerdict::Real:
+        return KeyUp(release);
+      case platform::TKeyRepeatFilter::TVerdict::HeldBack:
+        fSettle.start();
+        return false;
+      case platform::TKeyRepeatFilter::TVerdict::Repeat:
+        return false;
+    }
+    return false;
+  }
+
+  // Whether the row keys took the release.
+  bool KeyUp(const platform::TKeyRelease& release) {
+    uint16_t key = release.key;
+    try {
+      fForm.FormKeyUp(key, release.modifiers);
+    } catch (const std::exception& error) {
+      ReportError(fForm, error);
+    }
+    return key == 0;
+  }
+
+  TMainForm& fForm;
+  platform::TKeyRepeatFilter fFilter;
+  QTimer fSettle;
+  const QEvent* fLastEvent = nullptr;
+  QPointer<QWidget> fLastReceiver;
+};
+
+namespace {
+
+// The band's exclusive bottom edge that the moves down test against: a row
+// step may bring it to this edge, a pixel step one past it, to the picture's
+// last row but one, where the default band and End also put it.
+int64_t LowestBottomForMovesDown(int64_t pictureHeight) { return pictureHeight - 2; }
 
 enum class TModifierSet { None, Shift, Ctrl, Other };
 
@@ -93,6 +162,7 @@ void TMainForm::FormKeyUp(uint16_t& key, Qt::KeyboardModifiers shift) {
     const int32_t x2 = band.x + band.width;
     const int64_t y64 = y, h64 = h;
     const int64_t pictureHeight = view.IVBitmap()->Height();
+    const int64_t lowest = LowestBottomForMovesDown(pictureHeight);
     const TModifierSet modifiers = ModifierSet(shift);
     const bool plain = modifiers == TModifierSet::None;
     bool inTable = true;
@@ -104,14 +174,18 @@ void TMainForm::FormKeyUp(uint16_t& key, Qt::KeyboardModifiers shift) {
     } else if (plain && (key == '0' || key == vk::kNumpad0)) {
       GoToRow(10);
     } else if (key == vk::kAdd && (plain || modifiers == TModifierSet::Shift)) {
-      if (plain) view.ZoomIn();
-      else view.SetZoom(view.ZoomX() + 5.0);
-      UpdateZoomCaption(-1.0);
+      if (plain)
+        view.ZoomIn();
+      else
+        view.SetZoom(view.ZoomX() + 5.0);
+      UpdateZoomCaption(kCurrentZoom);
       EnsureSelectionVisible();
     } else if (key == vk::kSubtract && (plain || modifiers == TModifierSet::Shift)) {
-      if (plain) view.ZoomOut();
-      else view.SetZoom(view.ZoomX() - 5.0);
-      UpdateZoomCaption(-1.0);
+      if (plain)
+        view.ZoomOut();
+      else
+        view.SetZoom(view.ZoomX() - 5.0);
+      UpdateZoomCaption(kCurrentZoom);
     } else if (key == vk::kUp && plain) {
       if (y > 0 && y64 - h64 >= 0) {  // one row up
         view.Select(x, y - h, x2, y);
@@ -126,21 +200,21 @@ void TMainForm::FormKeyUp(uint16_t& key, Qt::KeyboardModifiers shift) {
         EnsureSelectionVisible();
       }
     } else if (key == vk::kDown && plain) {
-      if (y64 + 2 * h64 <= pictureHeight - 2) {  // one row down
+      if (y64 + 2 * h64 <= lowest) {  // one row down
         view.Select(x, y + h, x2, y + 2 * h);
         EnsureSelectionVisible();
         PlayStepSound();
       }
     } else if (key == vk::kDown && modifiers == TModifierSet::Shift) {
-      if (y64 + h64 <= pictureHeight - 2) view.Select(x, y, x2, y + h + 1);  // one pixel higher
+      if (y64 + h64 <= lowest) view.Select(x, y, x2, y + h + 1);  // one pixel higher
     } else if (key == vk::kDown && modifiers == TModifierSet::Ctrl) {
-      if (y64 + h64 <= pictureHeight - 2) {  // one pixel down
+      if (y64 + h64 <= lowest) {  // one pixel down
         view.Select(x, y + 1, x2, y + h + 1);
         EnsureSelectionVisible();
       }
     } else if (key == vk::kHome && plain) {
       if (FFirstRowY != -1) {
-        GoToRow(-1);
+        GoToRow(kTopMostRow);
       } else {
         view.Select(x, 0, x2, h);
         if (view.ViewY() > 0) view.SetViewY(0);
@@ -175,26 +249,29 @@ void TMainForm::Action_UpExecute() { platform::InjectKeyStroke(this, Qt::Key_Up)
 
 void TMainForm::Action_DownExecute() { platform::InjectKeyStroke(this, Qt::Key_Down); }
 
-// Key preview. A key that no entry takes may be offered again by each widget
-// it passes on its way up to the window; that changes nothing.
+void TMainForm::CreateKeyRouting() { fKeyRouting = new TKeyRouting(*this); }
+
+// Key preview: the window routes the keys of its controls before they do.
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && watched->isWidgetType()) {
     auto* widget = static_cast<QWidget*>(watched);
     if ((widget == this || isAncestorOf(widget)) && PreviewActive(*this) &&
-        RouteKey(*this, *static_cast<QKeyEvent*>(event)))
+        fKeyRouting->Route(*static_cast<QKeyEvent*>(event), widget))
       return true;
+  } else if (type == QEvent::WindowDeactivate && watched == this) {
+    fKeyRouting->Deactivated();
   }
   return QWidget::eventFilter(watched, event);
 }
 
 // The window's own keys, when the key preview has not seen them already.
 void TMainForm::keyPressEvent(QKeyEvent* event) {
-  if (PreviewActive(*this) || !RouteKey(*this, *event)) QWidget::keyPressEvent(event);
+  if (PreviewActive(*this) || !fKeyRouting->Route(*event, this)) QWidget::keyPressEvent(event);
 }
 
 void TMainForm::keyReleaseEvent(QKeyEvent* event) {
-  if (PreviewActive(*this) || !RouteKey(*this, *event)) QWidget::keyReleaseEvent(event);
+  if (PreviewActive(*this) || !fKeyRouting->Route(*event, this)) QWidget::keyReleaseEvent(event);
 }
 
 }  // namespace app

@@ -10,13 +10,6 @@
 
 namespace app {
 
-namespace {
-
-// Stands for the view's current zoom in UpdateZoomCaption.
-constexpr double kCurrentZoom = -1.0;
-
-}  // namespace
-
 void TMainForm::UpdateTitleCaption() {
   TitleBar1->Items(kTitleItem)
       .SetCaption(QFileInfo(FFilename).fileName() + QStringLiteral(" : Квенливар, ") +

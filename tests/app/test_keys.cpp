@@ -2,7 +2,6 @@
 // the step commands.
 #include "app_test_support.h"
 
-#include "app/shortcuts.h"
 #include "imageview/widget/imageviewwidget.h"
 #include "platform/physicalkey.h"
 #include "skin/titlebar.h"
@@ -42,8 +41,9 @@ class KeysTest : public MainFormTest {
   skin::TTitleBarItem& RowItem() { return form->TitleBar1->Items(app::TMainForm::kRowItem); }
   // Sends a key event to `receiver` and tells whether it was taken.
   bool Send(QWidget* receiver, QEvent::Type type, int qtKey, Qt::KeyboardModifiers modifiers,
-            quint32 scanCode = 0, bool autoRepeat = false) {
+            quint32 scanCode = 0, bool autoRepeat = false, quint64 timestamp = 0) {
     QKeyEvent event(type, qtKey, modifiers, scanCode, 0, 0, QString(), autoRepeat);
+    event.setTimestamp(timestamp);
     event.setAccepted(false);
     QCoreApplication::sendEvent(receiver, &event);
     return event.isAccepted();
@@ -163,12 +163,9 @@ struct ZoomKeyCase {
 
 TEST_F(KeysTest, KeypadZoomKeys) {
   const ZoomKeyCase cases[] = {
-      {100.0, vk::kAdd, kNone, 125.0, "125.0%"},
-      {100.0, vk::kSubtract, kNone, 75.0, "75.0%"},
-      {100.0, vk::kAdd, kShift, 105.0, "105.0%"},
-      {100.0, vk::kSubtract, kShift, 95.0, "95.0%"},
-      {5.0, vk::kSubtract, kShift, 5.0, "5.0%"},
-      {3.0, vk::kSubtract, kShift, 3.0, "3.0%"},
+      {100.0, vk::kAdd, kNone, 125.0, "125.0%"},     {100.0, vk::kSubtract, kNone, 75.0, "75.0%"},
+      {100.0, vk::kAdd, kShift, 105.0, "105.0%"},    {100.0, vk::kSubtract, kShift, 95.0, "95.0%"},
+      {5.0, vk::kSubtract, kShift, 5.0, "5.0%"},     {3.0, vk::kSubtract, kShift, 3.0, "3.0%"},
       {1000.0, vk::kAdd, kShift, 1005.0, "1005.0%"},
   };
   SetPicture(500, 400, 200, 100);  // the whole picture fits at 25 %
@@ -213,6 +210,40 @@ TEST_F(KeysTest, KeysGoByPhysicalKeyWhateverTheLayout) {
   EXPECT_FALSE(form->ActionSound->isChecked());
 }
 
+// A held key repeats as presses alone (not always marked) or as marked
+// release and press pairs with one time stamp: one step, at the real release.
+TEST_F(KeysTest, HeldRowKeyStepsOnceAtItsRelease) {
+  const auto press = [this](quint64 t, bool marked) {
+    Send(form.get(), QEvent::KeyPress, Qt::Key_Up, kNone, 111, marked, t);
+  };
+  const auto release = [this](quint64 t, bool marked) {
+    return Send(form.get(), QEvent::KeyRelease, Qt::Key_Up, kNone, 111, marked, t);
+  };
+  press(10, false);
+  for (quint64 t = 510; t < 700; t += 40) press(t, false);
+  EXPECT_EQ(BandTop(), 366);
+  EXPECT_TRUE(release(700, false));
+  EXPECT_EQ(BandTop(), 333);
+
+  press(1000, false);
+  for (quint64 t = 1510; t < 1700; t += 40) {
+    EXPECT_FALSE(release(t, true));
+    press(t, true);
+  }
+  EXPECT_EQ(BandTop(), 333);
+  EXPECT_TRUE(release(1700, false));
+  EXPECT_EQ(BandTop(), 300);
+}
+
+TEST_F(KeysTest, HeldShortcutKeySwitchesOnce) {
+  for (quint64 t : {10, 510, 550, 590})
+    Send(form.get(), QEvent::KeyPress, Qt::Key_S, kNone, 39, false, t);
+  EXPECT_FALSE(form->ActionSound->isChecked());
+  Send(form.get(), QEvent::KeyRelease, Qt::Key_S, kNone, 39, false, 600);
+  Send(form.get(), QEvent::KeyPress, Qt::Key_S, kNone, 39, false, 800);
+  EXPECT_TRUE(form->ActionSound->isChecked());
+}
+
 TEST_F(KeysTest, ShiftOneMarksTheFirstRowWithoutJumpingToRowOne) {
   SetBand(200, 33);
   form->FFirstRowY = 300;
@@ -237,43 +268,66 @@ TEST_F(KeysTest, ShortcutsActOnThePressAndTheRowKeyOnTheRelease) {
   EXPECT_TRUE(form->ShadowAction->isChecked()) << "a disabled action does not run";
 }
 
-struct ShortcutCase {
-  uint16_t key;
-  Qt::KeyboardModifiers modifiers;
-  QAction* app::TMainForm::*action;  // null: no shortcut
+// The actions a key press runs, by name.
+class TriggeredActions {
+ public:
+  explicit TriggeredActions(app::TMainForm& form) {
+    for (QAction* action : form.findChildren<QAction*>())
+      QObject::connect(action, &QAction::triggered, &fContext,
+                       [this, action] { names << action->objectName(); });
+  }
+  QStringList names;
+
+ private:
+  QObject fContext;
 };
 
-TEST_F(KeysTest, ShortcutTableMatchesExactModifiers) {
-  using app::TMainForm;
-  const ShortcutCase cases[] = {
-      {vk::kF1 + 1, kNone, &TMainForm::OpenAction},
-      {'O', kNone, &TMainForm::OpenAction},
-      {'I', kNone, &TMainForm::InfoAction},
-      {'0', kCtrl, &TMainForm::Zoom100Action},
-      {'K', kCtrl, &TMainForm::AutoFitAction},
-      {'K', kNone, &TMainForm::AutoFitAction},
-      {'W', kCtrl, &TMainForm::CloseAction},
-      {'M', kNone, &TMainForm::MaxSelectWidthAction},
-      {'H', kNone, &TMainForm::ShadowAction},
-      {vk::kHome, kCtrl, &TMainForm::ResetSelAction},
-      {'S', kNone, &TMainForm::ActionSound},
-      {'1', kShift, &TMainForm::ActionMarkAsFirstRow},
-      {'S', kCtrl, &TMainForm::ActionSaveAs},
-      {'1', kNone, nullptr},
-      {'0', kNone, nullptr},
-      {'S', kShift, nullptr},
-      {'S', kCtrl | kAlt, nullptr},
-      {'W', kNone, nullptr},
-      {vk::kHome, kNone, nullptr},
-      {vk::kNumpad0, kCtrl, nullptr},
+// The shortcut a menu item shows is the key that runs its action, when the
+// key goes down.
+TEST_F(KeysTest, EveryShortcutShownInTheMenusRunsItsAction) {
+  int shown = 0;
+  for (QAction* action : form->findChildren<QAction*>()) {
+    if (action->shortcut().isEmpty()) continue;
+    ++shown;
+    const QKeyCombination combination = action->shortcut()[0];
+    TriggeredActions triggered(*form);
+    EXPECT_TRUE(
+        Send(form.get(), QEvent::KeyPress, combination.key(), combination.keyboardModifiers()));
+    Send(form.get(), QEvent::KeyRelease, combination.key(), combination.keyboardModifiers());
+    EXPECT_EQ(triggered.names, QStringList{action->objectName()})
+        << action->shortcut().toString().toStdString();
+  }
+  EXPECT_EQ(shown, 11) << "every action with a shortcut shows one";
+  EXPECT_EQ(form->OpenAction->shortcut(), QKeySequence(Qt::Key_F2));
+  EXPECT_EQ(form->AutoFitAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_K));
+}
+
+struct ShortcutPressCase {
+  int qtKey;
+  Qt::KeyboardModifiers modifiers;
+  const char* action;  // empty: none runs
+};
+
+// Second keys without a modifier, and only the exact modifier set counts;
+// the number pad's Home (NumLock off) counts as Home.
+TEST_F(KeysTest, SecondShortcutsAndExactModifiers) {
+  const ShortcutPressCase cases[] = {
+      {Qt::Key_O, kNone, "OpenAction"},
+      {Qt::Key_K, kNone, "AutoFitAction"},
+      {Qt::Key_Home, kCtrl | kKeypad, "ResetSelAction"},
+      {Qt::Key_S, kShift, ""},
+      {Qt::Key_S, kCtrl | kAlt, ""},
+      {Qt::Key_W, kNone, ""},
+      {Qt::Key_0, kCtrl | kKeypad, ""},
+      {Qt::Key_I, kAlt, ""},
   };
-  // The number pad's Home (NumLock off) counts as Home.
-  for (const Qt::KeyboardModifiers pad : {kNone, kKeypad}) {
-    for (const ShortcutCase& c : cases) {
-      QAction* expected = c.action ? (*form).*(c.action) : nullptr;
-      EXPECT_EQ(app::ShortcutAction(*form, c.key, c.modifiers | pad), expected)
-          << c.key << " " << (c.modifiers | pad).toInt();
-    }
+  for (const ShortcutPressCase& c : cases) {
+    TriggeredActions triggered(*form);
+    Send(form.get(), QEvent::KeyPress, c.qtKey, c.modifiers);
+    Send(form.get(), QEvent::KeyRelease, c.qtKey, c.modifiers);
+    const QStringList expected =
+        *c.action ? QStringList{QString::fromLatin1(c.action)} : QStringList();
+    EXPECT_EQ(triggered.names, expected) << c.qtKey << " " << c.modifiers.toInt();
   }
 }
 
