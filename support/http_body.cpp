@@ -3,7 +3,6 @@
 #include <zlib.h>
 
 #include <QList>
-#include <QStringDecoder>
 
 #include "vok_cl.h"
 
@@ -18,38 +17,73 @@ constexpr int kRawDeflateWindow = -15;
   throw EclSocketError(QStringLiteral("The compressed response body is damaged"));
 }
 
+[[noreturn]] void TooLarge(qsizetype maxSize) {
+  throw EclOversizeError(
+      QStringLiteral("The decoded response body is larger than %1 bytes").arg(maxSize));
+}
+
 // Inflates one stream after another until the input is used up (a gzip
-// body may hold several members).
-bool TryInflate(const QByteArray& input, int windowBits, QByteArray& output) {
+// body may hold several members). False when the data are damaged or cut
+// short; throws EclOversizeError once the output passes `maxSize`.
+bool TryInflate(const QByteArray& input, int windowBits, qsizetype maxSize, QByteArray& output) {
   output.clear();
   z_stream stream{};
   if (inflateInit2(&stream, windowBits) != Z_OK) return false;
+  struct End {
+    z_stream& s;
+    ~End() { inflateEnd(&s); }
+  } end{stream};
   stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.constData()));
   stream.avail_in = static_cast<uInt>(input.size());
   char buffer[16384];
-  int status = Z_OK;
   while (true) {
     stream.next_out = reinterpret_cast<Bytef*>(buffer);
     stream.avail_out = sizeof buffer;
-    status = inflate(&stream, Z_NO_FLUSH);
-    output.append(buffer, static_cast<qsizetype>(sizeof buffer - stream.avail_out));
+    const int status = inflate(&stream, Z_NO_FLUSH);
+    const auto produced = static_cast<qsizetype>(sizeof buffer - stream.avail_out);
+    if (output.size() + produced > maxSize) TooLarge(maxSize);
+    output.append(buffer, produced);
     if (status == Z_STREAM_END) {
-      if (stream.avail_in == 0) break;
-      if (inflateReset(&stream) != Z_OK) break;
+      if (stream.avail_in == 0) return true;
+      if (inflateReset(&stream) != Z_OK) return false;
       continue;
     }
-    if (status != Z_OK) break;
-    if (stream.avail_in == 0 && stream.avail_out != 0) break;  // cut short
+    if (status != Z_OK) return false;
+    if (stream.avail_in == 0 && stream.avail_out != 0) return false;  // cut short
   }
-  inflateEnd(&stream);
-  return status == Z_STREAM_END;
 }
 
-QByteArray Inflated(const QByteArray& input, bool allowRaw) {
+QByteArray Inflated(const QByteArray& input, bool allowRaw, qsizetype maxSize) {
   QByteArray output;
-  if (TryInflate(input, kGzipOrZlibWindow, output)) return output;
-  if (allowRaw && TryInflate(input, kRawDeflateWindow, output)) return output;
+  if (TryInflate(input, kGzipOrZlibWindow, maxSize, output)) return output;
+  if (allowRaw && TryInflate(input, kRawDeflateWindow, maxSize, output)) return output;
   Damaged();
+}
+
+// UTF-16 in the given byte order; a lone surrogate becomes one replacement
+// character and the unit after it is read on its own.
+QString Utf16Text(const QByteArray& bytes, bool bigEndian) {
+  const qsizetype units = bytes.size() / 2;
+  QString text;
+  text.reserve(units + (bytes.size() % 2));
+  const auto unitAt = [&](qsizetype i) {
+    const auto first = static_cast<unsigned char>(bytes[2 * i]);
+    const auto second = static_cast<unsigned char>(bytes[2 * i + 1]);
+    return static_cast<char16_t>(bigEndian ? (first << 8) | second : (second << 8) | first);
+  };
+  for (qsizetype i = 0; i < units; ++i) {
+    const char16_t unit = unitAt(i);
+    if (QChar::isHighSurrogate(unit) && i + 1 < units && QChar::isLowSurrogate(unitAt(i + 1))) {
+      text += QChar(unit);
+      text += QChar(unitAt(++i));
+    } else if (QChar::isSurrogate(unit)) {
+      text += QChar(QChar::ReplacementCharacter);
+    } else {
+      text += QChar(unit);
+    }
+  }
+  if (bytes.size() % 2) text += QChar(QChar::ReplacementCharacter);  // a half unit at the end
+  return text;
 }
 
 QString Lines(const QString& text) {
@@ -71,27 +105,24 @@ QString Lines(const QString& text) {
 
 }  // namespace
 
-QByteArray DecodedContent(const QByteArray& body, const QByteArray& contentEncoding) {
+QByteArray DecodedContent(const QByteArray& body, const QByteArray& contentEncoding,
+                          qsizetype maxSize) {
   QList<QByteArray> codings = contentEncoding.split(',');
   QByteArray result = body;
   for (auto it = codings.rbegin(); it != codings.rend() && !result.isEmpty(); ++it) {
     const QByteArray coding = it->trimmed().toLower();
-    if (coding.contains("gzip"))
-      result = Inflated(result, false);
+    if (coding == "gzip" || coding == "x-gzip")
+      result = Inflated(result, false, maxSize);
     else if (coding == "deflate")
-      result = Inflated(result, true);
+      result = Inflated(result, true, maxSize);
   }
   return result;
 }
 
 QString ResponseText(const QByteArray& body, bool decodeUtf8) {
   if (body.startsWith("\xEF\xBB\xBF")) return Lines(QString::fromUtf8(body.mid(3)));
-  if (body.startsWith("\xFF\xFE"))
-    return Lines(
-        QStringDecoder(QStringDecoder::Utf16LE, QStringDecoder::Flag::Stateless)(body.mid(2)));
-  if (body.startsWith("\xFE\xFF"))
-    return Lines(
-        QStringDecoder(QStringDecoder::Utf16BE, QStringDecoder::Flag::Stateless)(body.mid(2)));
+  if (body.startsWith("\xFF\xFE")) return Lines(Utf16Text(body.mid(2), false));
+  if (body.startsWith("\xFE\xFF")) return Lines(Utf16Text(body.mid(2), true));
   return Lines(decodeUtf8 ? QString::fromUtf8(body) : QString::fromLatin1(body));
 }
 

@@ -72,15 +72,84 @@ bool IsTimeout(QNetworkReply::NetworkError error) {
   return error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError;
 }
 
+bool IsFollowedRedirect(int status) {
+  return status >= 300 && status < 400 && status != 304 && status != 305;
+}
+
+// Watches one reply as it arrives and breaks it off once its header or body
+// passes the limits, so an endless or huge answer is never held whole.
+class SizeGuard {
+ public:
+  SizeGuard(QNetworkReply& reply, const HttpRequestOptions& options)
+      : fReply(reply), fOptions(options) {}
+
+  void HeaderArrived() {
+    qsizetype size = 0;
+    for (const auto& [name, value] : fReply.rawHeaderPairs()) size += name.size() + value.size() + 4;
+    if (size > fOptions.maxHeaderBytes)
+      BreakOff(QStringLiteral("The answer's header is larger than %1 bytes")
+                   .arg(fOptions.maxHeaderBytes));
+    const QVariant length = fReply.header(QNetworkRequest::ContentLengthHeader);
+    if (KeepsBody() && length.isValid() && length.toLongLong() > fOptions.maxBodyBytes)
+      BodyTooLarge();
+  }
+
+  void BodyArrived() {
+    while (fReason.isEmpty() && fReply.bytesAvailable() > 0) {
+      const QByteArray part = fReply.read(fOptions.maxBodyBytes + 1);
+      if (!KeepsBody()) continue;  // an error page or a redirect: not needed
+      fBody += part;
+      if (fBody.size() > fOptions.maxBodyBytes) BodyTooLarge();
+    }
+  }
+
+  // Throws EclOversizeError when the reply was broken off.
+  void Check() const {
+    if (!fReason.isEmpty()) throw EclOversizeError(fReason);
+  }
+  QByteArray Body() const { return fBody; }
+
+ private:
+  bool KeepsBody() const {
+    const QVariant status = fReply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    return status.isValid() && status.toInt() < 400 && !IsFollowedRedirect(status.toInt());
+  }
+  void BodyTooLarge() {
+    BreakOff(QStringLiteral("The answer's body is larger than %1 bytes").arg(fOptions.maxBodyBytes));
+  }
+  void BreakOff(const QString& reason) {
+    if (!fReason.isEmpty()) return;
+    fReason = reason;
+    fBody.clear();
+    fReply.abort();
+  }
+
+  QNetworkReply& fReply;
+  const HttpRequestOptions& fOptions;
+  QString fReason;
+  QByteArray fBody;
+};
+
 Answer Exchange(QNetworkAccessManager& manager, const QNetworkRequest& request, bool post,
-                const QByteArray& body, int timeoutMs) {
+                const QByteArray& body, const HttpRequestOptions& options) {
   const std::unique_ptr<QNetworkReply> reply(post ? manager.post(request, body)
                                                   : manager.get(request));
+  SizeGuard guard(*reply, options);
+  // Qt buffers no more of the body than one read takes.
+  reply->setReadBufferSize(options.maxBodyBytes + 1);
   if (!reply->isFinished()) {
     QEventLoop loop;
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop,
+                     [&guard] { guard.HeaderArrived(); });
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop,
+                     [&guard] { guard.BodyArrived(); });
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();
   }
+  guard.Check();
+  guard.HeaderArrived();
+  guard.BodyArrived();
+  guard.Check();
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   Answer answer;
   if (status.isValid()) {
@@ -95,17 +164,13 @@ Answer Exchange(QNetworkAccessManager& manager, const QNetworkRequest& request, 
   }
   if (IsTimeout(reply->error()))
     throw EclSocketError(
-        QStringLiteral("Connection timed out (no answer within %1 ms)").arg(timeoutMs));
+        QStringLiteral("Connection timed out (no answer within %1 ms)").arg(options.timeoutMs));
   if (reply->error() != QNetworkReply::NoError || !status.isValid())
     throw EclSocketError(reply->errorString());
   answer.location = reply->rawHeader("Location");
   answer.contentEncoding = reply->rawHeader("Content-Encoding");
-  answer.body = reply->readAll();
+  answer.body = guard.Body();
   return answer;
-}
-
-bool IsFollowedRedirect(int status) {
-  return status >= 300 && status < 400 && status != 304 && status != 305;
 }
 
 QUrl RedirectTarget(const QUrl& from, const Answer& answer) {
@@ -131,9 +196,11 @@ QString PerformHttpRequest(const HttpRequestOptions& options) {
   QByteArray body = post ? options.postData.toLatin1() : QByteArray();
   for (int followed = 0;; ++followed) {
     const Answer answer =
-        Exchange(manager, RequestFor(url, post, options), post, body, options.timeoutMs);
+        Exchange(manager, RequestFor(url, post, options), post, body, options);
     if (!IsFollowedRedirect(answer.status))
-      return ResponseText(DecodedContent(answer.body, answer.contentEncoding), options.decodeUtf8);
+      return ResponseText(
+          DecodedContent(answer.body, answer.contentEncoding, options.maxBodyBytes),
+          options.decodeUtf8);
     if (followed == kMaxRedirects)
       throw EclHttpError(QStringLiteral("Too many redirects (%1)").arg(answer.statusLine),
                          answer.status);

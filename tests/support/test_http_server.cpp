@@ -1,5 +1,7 @@
 #include "test_http_server.h"
 
+#include <zlib.h>
+
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
@@ -32,6 +34,21 @@ std::optional<HttpExchange> ParseRequest(const QByteArray& buffer) {
 
 }  // namespace
 
+QByteArray Compressed(const QByteArray& data, int windowBits) {
+  z_stream stream{};
+  deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
+  QByteArray out(static_cast<qsizetype>(deflateBound(&stream, static_cast<uLong>(data.size()))),
+                 '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+  stream.avail_in = static_cast<uInt>(data.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  deflate(&stream, Z_FINISH);
+  out.resize(static_cast<qsizetype>(stream.total_out));
+  deflateEnd(&stream);
+  return out;
+}
+
 QByteArray HttpExchange::Header(const QByteArray& name) const {
   for (const auto& [key, value] : headers)
     if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
@@ -59,7 +76,24 @@ TestHttpServer::TestHttpServer() {
 }
 
 void TestHttpServer::Route(const QByteArray& path, HttpHandler handler, int delayMs) {
-  fRoutes[path] = {std::move(handler), delayMs};
+  fRoutes[path] = {std::move(handler), delayMs, {}, {}};
+}
+
+void TestHttpServer::RouteEndless(const QByteArray& path, const QByteArray& head,
+                                  const QByteArray& filler) {
+  fRoutes[path] = {nullptr, 0, head, filler};
+}
+
+void TestHttpServer::SendEndlessly(QTcpSocket* socket, const QByteArray& head,
+                                   const QByteArray& filler) {
+  socket->write(head);
+  fEndlessBytesSent += head.size();
+  // The next piece goes out whenever the previous ones have left.
+  connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket, filler] {
+    if (socket->bytesToWrite() > 0 || socket->state() != QAbstractSocket::ConnectedState) return;
+    socket->write(filler);
+    fEndlessBytesSent += filler.size();
+  });
 }
 
 QString TestHttpServer::Url(const QString& pathAndQuery) const {
@@ -83,6 +117,10 @@ void TestHttpServer::Serve(QTcpSocket* socket) {
 
   const QByteArray path = QUrl(QString::fromLatin1(exchange->target)).path().toLatin1();
   const auto route = fRoutes.find(path);
+  if (route != fRoutes.end() && !route->second.handler) {
+    SendEndlessly(socket, route->second.endlessHead, route->second.filler);
+    return;
+  }
   const QByteArray answer = route == fRoutes.end() ? HttpAnswer(404, "Not Found", "no such page\n")
                                                    : route->second.handler(*exchange);
   if (answer.isEmpty()) return;
