@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -10,6 +9,7 @@
 #include "support/http_request.h"
 #include "support/vok_cl.h"
 #include "support/vok_tools.h"
+#include "test_http_compress.h"
 #include "test_http_server.h"
 
 using vok_test::Compressed;

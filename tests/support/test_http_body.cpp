@@ -2,7 +2,7 @@
 
 #include "support/http_body.h"
 #include "support/vok_cl.h"
-#include "test_http_server.h"
+#include "test_http_compress.h"
 
 #include <QElapsedTimer>
 

@@ -30,10 +30,6 @@ using HttpHandler = std::function<QByteArray(const HttpExchange&)>;
 QByteArray HttpAnswer(int status, const QByteArray& reason, const QByteArray& body,
                       const QList<QByteArray>& headerLines = {});
 
-// `data` compressed by zlib: windowBits 15 gives a zlib stream, 15 + 16 a
-// gzip member, -15 raw deflate.
-QByteArray Compressed(const QByteArray& data, int windowBits);
-
 class TestHttpServer : public QObject {
  public:
   TestHttpServer();
