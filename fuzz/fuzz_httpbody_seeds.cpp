@@ -1,6 +1,6 @@
 // Writes a few HTTP bodies, one file each, into the folder given: the seed
 // corpus of the body decoder fuzz target. Each starts with the byte that
-// picks the encoding (see fuzz_httpbody.cpp; bit 7 set: UTF-8).
+// picks the encoding (see fuzz_httpbody.cpp; bit 6: chunked, bit 7: UTF-8).
 
 #include "tests/support/test_http_compress.h"
 
@@ -35,6 +35,8 @@ int main(int argc, char** argv) {
       {"raw_deflate", char(0x84), Compressed(text, -15)},
       {"deflate_then_gzip", char(0x86), Compressed(Compressed(text, 15), 31)},
       {"zeros", char(0x82), Compressed(QByteArray(1 << 16, '\0'), 31)},
+      {"chunked", char(0xC0), "4\r\nbin=\r\n4;x=1\r\n1004\r\n0\r\nX-T: 1\r\n\r\n"},
+      {"head", char(0x80), "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nX: a\r\n b\r\n\r\nabc"},
   };
   const QDir dir(QString::fromLocal8Bit(argv[1]));
   for (const auto& seed : seeds) {

@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <cctype>
+
 #include "vok_cl.h"
 
 namespace vok {
@@ -86,6 +88,19 @@ QString Utf16Text(const QByteArray& bytes, bool bigEndian) {
   return text;
 }
 
+// The end of the line that starts at `from` ("\r\n" or "\n") and where the
+// next line starts; -1 while the line is not whole.
+qsizetype LineEnd(const QByteArray& data, qsizetype from, qsizetype& next) {
+  const qsizetype lf = data.indexOf('\n', from);
+  if (lf < 0) return -1;
+  next = lf + 1;
+  return lf > from && data[lf - 1] == '\r' ? lf - 1 : lf;
+}
+
+[[noreturn]] void BadFraming() {
+  throw EclSocketError(QStringLiteral("The chunked response body is damaged"));
+}
+
 QString Lines(const QString& text) {
   if (text.isEmpty()) return QString();
   QString result;
@@ -104,6 +119,98 @@ QString Lines(const QString& text) {
 }
 
 }  // namespace
+
+QList<QByteArray> ResponseHead::Values(const QByteArray& name) const {
+  QList<QByteArray> values;
+  for (const auto& [field, value] : fields)
+    if (field.compare(name, Qt::CaseInsensitive) == 0) values << value;
+  return values;
+}
+
+QByteArray ResponseHead::Value(const QByteArray& name) const {
+  for (const auto& [field, value] : fields)
+    if (field.compare(name, Qt::CaseInsensitive) == 0) return value;
+  return QByteArray();
+}
+
+ResponseHead ParseResponseHead(const QByteArray& head) {
+  QList<QByteArray> lines = head.split('\n');
+  for (QByteArray& line : lines)
+    if (line.endsWith('\r')) line.chop(1);
+  const QByteArray& statusLine = lines.first();
+  // "HTTP/1.1 200 OK": the version, three digits, the reason phrase.
+  const qsizetype space = statusLine.indexOf(' ');
+  const QByteArray code = space < 0 ? QByteArray() : statusLine.mid(space + 1, 3);
+  bool isNumber = false;
+  ResponseHead result;
+  result.status = code.toInt(&isNumber);
+  if (!statusLine.startsWith("HTTP/") || code.size() != 3 || !isNumber || result.status < 100 ||
+      (statusLine.size() > space + 4 && statusLine[space + 4] != ' '))
+    throw EclSocketError(QStringLiteral("The server's answer is no HTTP answer"));
+  result.reason = statusLine.mid(space + 5).trimmed();
+  for (qsizetype i = 1; i < lines.size(); ++i) {
+    const QByteArray& line = lines[i];
+    if ((line.startsWith(' ') || line.startsWith('\t')) && !result.fields.isEmpty()) {
+      QByteArray& value = result.fields.last().second;
+      value = (value + ' ' + line.trimmed()).trimmed();
+      continue;
+    }
+    const qsizetype colon = line.indexOf(':');
+    if (colon <= 0) continue;
+    result.fields.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+  }
+  return result;
+}
+
+bool Dechunked(const QByteArray& raw, qsizetype maxSize, QByteArray& body) {
+  constexpr qsizetype kLongestSizeLine = 1024;
+  body.clear();
+  qsizetype at = 0;
+  while (true) {
+    qsizetype next = 0;
+    const qsizetype end = LineEnd(raw, at, next);
+    if (end < 0) {
+      if (raw.size() - at > kLongestSizeLine) BadFraming();
+      return false;
+    }
+    // The chunk's size in hexadecimal, perhaps followed by ";extension".
+    QByteArray sizeText = raw.mid(at, end - at);
+    if (const qsizetype semicolon = sizeText.indexOf(';'); semicolon >= 0) sizeText.truncate(semicolon);
+    sizeText = sizeText.trimmed();
+    qsizetype size = 0;
+    for (const char digit : sizeText) {
+      const auto c = static_cast<unsigned char>(digit);
+      if (!std::isxdigit(c)) BadFraming();
+      if (size > maxSize) TooLarge(maxSize);
+      size = size * 16 + (std::isdigit(c) ? c - '0' : std::tolower(c) - 'a' + 10);
+    }
+    if (sizeText.isEmpty()) BadFraming();
+    if (body.size() + size > maxSize) TooLarge(maxSize);
+    at = next;
+    if (size == 0) {
+      // Trailer lines up to an empty one.
+      while (true) {
+        const qsizetype trailerEnd = LineEnd(raw, at, next);
+        if (trailerEnd < 0) {
+          if (raw.size() - at > kLongestSizeLine) BadFraming();
+          return false;
+        }
+        if (trailerEnd == at) return true;
+        at = next;
+      }
+    }
+    if (raw.size() < at + size) return false;
+    body.append(raw.constData() + at, size);
+    at += size;
+    const qsizetype dataEnd = LineEnd(raw, at, next);
+    if (dataEnd < 0) {
+      if (raw.size() - at >= 2) BadFraming();
+      return false;
+    }
+    if (dataEnd != at) BadFraming();
+    at = next;
+  }
+}
 
 QByteArray DecodedContent(const QByteArray& body, const QByteArray& contentEncoding,
                           qsizetype maxSize) {

@@ -16,8 +16,9 @@ struct HttpRequestOptions {
   QString postData;       // sent as Latin-1 with a POST
   QString extraHeader;    // one "Name: value" line; empty: none
   int timeoutMs = 15000;  // longest wait on the network without progress
-  // The longest answer accepted: its header lines together, and its body
-  // both as sent and decoded. A longer answer raises EclOversizeError.
+  // The longest answer accepted: its status and header lines together, and
+  // its body both as sent (chunk framing included) and decoded. A longer
+  // answer raises EclOversizeError as soon as a limit is passed.
   qsizetype maxHeaderBytes = 16 * 1024;
   qsizetype maxBodyBytes = 64 * 1024;
 };

@@ -1,12 +1,15 @@
 #include "vok_cl.h"
 
 #include <QEventLoop>
-#include <QNetworkAccessManager>
+#include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QSslSocket>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
 #include <memory>
+#include <optional>
 
 #include "http_body.h"
 #include "http_request.h"
@@ -18,6 +21,8 @@ namespace vok {
 namespace {
 
 const QByteArray kUserAgent("Mozilla/5.0 (Windows NT 6.1; rv:14.0) Gecko/20100101 Firefox/14.0.1");
+// What the socket takes from the system at a time before it is read.
+constexpr qint64 kSocketBuffer = 16 * 1024;
 
 struct Answer {
   int status = 0;
@@ -34,142 +39,250 @@ QByteArray HeaderValue(const QString& text, const QString& what) {
   return text.toUtf8();
 }
 
-QNetworkProxy ProxyOf(const HttpRequestOptions& options) {
-  if (options.proxyHost.isEmpty()) return QNetworkProxy(QNetworkProxy::NoProxy);
+quint16 ProxyPort(const HttpRequestOptions& options) {
   int32_t port = 0;
   if (!TryStrToInt(options.proxyPort, port) || port < 0 || port > 65535) port = 0;
-  return QNetworkProxy(QNetworkProxy::HttpProxy, options.proxyHost, static_cast<quint16>(port));
+  return static_cast<quint16>(port);
 }
 
-QNetworkRequest RequestFor(const QUrl& url, bool post, const HttpRequestOptions& options) {
-  QNetworkRequest request(url);
-  request.setTransferTimeout(options.timeoutMs);
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                       QNetworkRequest::ManualRedirectPolicy);
-  request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-  request.setHeader(QNetworkRequest::UserAgentHeader, kUserAgent);
-  // Asking for compression ourselves: the body then arrives as sent, and
-  // DecodedContent undoes the encoding.
-  request.setRawHeader("Accept-Encoding", "gzip, deflate");
-  if (post)
-    request.setHeader(QNetworkRequest::ContentTypeHeader,
-                      QByteArray("application/x-www-form-urlencoded"));
+bool IsHttps(const QUrl& url) { return url.scheme().compare(u"https", Qt::CaseInsensitive) == 0; }
+
+QByteArray HostHeader(const QUrl& url) {
+  QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
+  if (host.contains(':')) host = '[' + host + ']';
+  const int port = url.port();
+  if (port >= 0 && port != (IsHttps(url) ? 443 : 80)) host += ':' + QByteArray::number(port);
+  return host;
+}
+
+// The request's head and body as sent; `target` is the path and query, or
+// the whole address when a proxy forwards it.
+QByteArray RequestBytes(const QUrl& url, const QByteArray& target, bool post,
+                        const QByteArray& body, const QByteArray& cookies,
+                        const HttpRequestOptions& options) {
+  QByteArray request = (post ? "POST " : "GET ") + target + " HTTP/1.1\r\n";
+  request += "Host: " + HostHeader(url) + "\r\n";
+  request += "User-Agent: " + kUserAgent + "\r\n";
+  request += "Accept-Encoding: gzip, deflate\r\n";
+  request += "Connection: close\r\n";
   if (!options.referer.isEmpty())
-    request.setRawHeader("Referer", HeaderValue(options.referer, QStringLiteral("referer")));
+    request += "Referer: " + HeaderValue(options.referer, QStringLiteral("referer")) + "\r\n";
+  if (!cookies.isEmpty()) request += "Cookie: " + cookies + "\r\n";
+  if (post) {
+    request += "Content-Type: application/x-www-form-urlencoded\r\n";
+    request += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+  }
   if (!options.extraHeader.isEmpty()) {
     const QByteArray line = HeaderValue(options.extraHeader, QStringLiteral("extra header line"));
     const qsizetype colon = line.indexOf(':');
     if (colon <= 0 || line.left(colon).trimmed().isEmpty())
       throw Exception(QStringLiteral("The extra header line \"%1\" has no name and colon")
                           .arg(options.extraHeader));
-    request.setRawHeader(line.left(colon).trimmed(), line.mid(colon + 1).trimmed());
+    request += line.left(colon).trimmed() + ": " + line.mid(colon + 1).trimmed() + "\r\n";
   }
-  return request;
+  return request + "\r\n" + body;
 }
 
-bool IsTimeout(QNetworkReply::NetworkError error) {
-  // The transfer time-out aborts the reply, which reports it as cancelled.
-  return error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError;
+QByteArray CookieHeader(const QNetworkCookieJar& jar, const QUrl& url) {
+  QByteArray header;
+  for (const QNetworkCookie& cookie : jar.cookiesForUrl(url)) {
+    if (!header.isEmpty()) header += "; ";
+    header += cookie.toRawForm(QNetworkCookie::NameAndValueOnly);
+  }
+  return header;
 }
 
 bool IsFollowedRedirect(int status) {
   return status >= 300 && status < 400 && status != 304 && status != 305;
 }
 
-// Watches one reply as it arrives and breaks it off once its header or body
-// passes the limits, so an endless or huge answer is never held whole.
-class SizeGuard {
+// One answer read as it arrives, never holding more than the limits allow:
+// the head up to maxHeaderBytes, the body (as sent, chunk framing included)
+// up to maxBodyBytes. The body of an error or a followed redirect is not
+// read at all.
+class AnswerReader {
  public:
-  SizeGuard(QNetworkReply& reply, const HttpRequestOptions& options)
-      : fReply(reply), fOptions(options) {}
+  explicit AnswerReader(const HttpRequestOptions& options) : fOptions(options) {}
 
-  void HeaderArrived() {
-    qsizetype size = 0;
-    for (const auto& [name, value] : fReply.rawHeaderPairs()) size += name.size() + value.size() + 4;
-    if (size > fOptions.maxHeaderBytes)
-      BreakOff(QStringLiteral("The answer's header is larger than %1 bytes")
-                   .arg(fOptions.maxHeaderBytes));
-    const QVariant length = fReply.header(QNetworkRequest::ContentLengthHeader);
-    if (KeepsBody() && length.isValid() && length.toLongLong() > fOptions.maxBodyBytes)
-      BodyTooLarge();
-  }
-
-  void BodyArrived() {
-    while (fReason.isEmpty() && fReply.bytesAvailable() > 0) {
-      const QByteArray part = fReply.read(fOptions.maxBodyBytes + 1);
-      if (!KeepsBody()) continue;  // an error page or a redirect: not needed
-      fBody += part;
-      if (fBody.size() > fOptions.maxBodyBytes) BodyTooLarge();
+  // Takes what `socket` holds; true once the answer is whole.
+  bool Read(QTcpSocket& socket) {
+    while (!fDone && socket.bytesAvailable() > 0) {
+      const qsizetype room = (fHead ? fOptions.maxBodyBytes : fOptions.maxHeaderBytes + 4) -
+                             fReceived.size() + 1;
+      fReceived += socket.read(room);
+      if (!fHead) ReadHead();
+      else ReadBody();
     }
+    return fDone;
   }
-
-  // Throws EclOversizeError when the reply was broken off.
-  void Check() const {
-    if (!fReason.isEmpty()) throw EclOversizeError(fReason);
+  // The connection closed: true when that ends the answer.
+  bool Closed() {
+    if (!fDone && fHead && !fChunked && fLength < 0) fDone = true;
+    return fDone;
   }
+  const ResponseHead& Head() const { return *fHead; }
   QByteArray Body() const { return fBody; }
 
  private:
-  bool KeepsBody() const {
-    const QVariant status = fReply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    return status.isValid() && status.toInt() < 400 && !IsFollowedRedirect(status.toInt());
-  }
-  void BodyTooLarge() {
-    BreakOff(QStringLiteral("The answer's body is larger than %1 bytes").arg(fOptions.maxBodyBytes));
-  }
-  void BreakOff(const QString& reason) {
-    if (!fReason.isEmpty()) return;
-    fReason = reason;
-    fBody.clear();
-    fReply.abort();
+  void ReadHead() {
+    qsizetype end = fReceived.indexOf("\r\n\r\n");
+    qsizetype bodyStart = end + 4;
+    if (const qsizetype lfEnd = fReceived.indexOf("\n\n"); lfEnd >= 0 && (end < 0 || lfEnd < end)) {
+      end = lfEnd;
+      bodyStart = lfEnd + 2;
+    }
+    if (end < 0 || end > fOptions.maxHeaderBytes) {
+      if (fReceived.size() > fOptions.maxHeaderBytes)
+        throw EclOversizeError(QStringLiteral("The answer's header is larger than %1 bytes")
+                                   .arg(fOptions.maxHeaderBytes));
+      return;
+    }
+    ResponseHead head = ParseResponseHead(fReceived.left(end));
+    fReceived.remove(0, bodyStart);
+    if (head.status < 200) return ReadHead();  // an interim answer: the real one follows
+    fHead = head;
+    const int status = head.status;
+    fChunked = head.Value("Transfer-Encoding").toLower().contains("chunked");
+    const QByteArray length = head.Value("Content-Length");
+    bool valid = false;
+    fLength = fChunked || length.isEmpty() ? -1 : length.toLongLong(&valid);
+    if (!fChunked && !length.isEmpty() && (!valid || fLength < 0))
+      throw EclSocketError(QStringLiteral("The answer's Content-Length is no number"));
+    if (status >= 400 || IsFollowedRedirect(status) || status == 204 || status == 304) {
+      fDone = true;
+      return;
+    }
+    if (fLength > fOptions.maxBodyBytes) BodyTooLarge();
+    ReadBody();
   }
 
-  QNetworkReply& fReply;
+  void ReadBody() {
+    if (fReceived.size() > fOptions.maxBodyBytes) BodyTooLarge();
+    if (fChunked) {
+      fDone = Dechunked(fReceived, fOptions.maxBodyBytes, fBody);
+    } else if (fLength >= 0 && fReceived.size() >= fLength) {
+      fBody = fReceived.left(fLength);
+      fDone = true;
+    } else {
+      fBody = fReceived;
+    }
+  }
+
+  [[noreturn]] void BodyTooLarge() const {
+    throw EclOversizeError(
+        QStringLiteral("The answer's body is larger than %1 bytes").arg(fOptions.maxBodyBytes));
+  }
+
   const HttpRequestOptions& fOptions;
-  QString fReason;
+  QByteArray fReceived;  // the head while it comes, then the body as sent
+  std::optional<ResponseHead> fHead;
+  bool fChunked = false;
+  qint64 fLength = -1;  // -1: up to the end of the connection
   QByteArray fBody;
+  bool fDone = false;
 };
 
-Answer Exchange(QNetworkAccessManager& manager, const QNetworkRequest& request, bool post,
-                const QByteArray& body, const HttpRequestOptions& options) {
-  const std::unique_ptr<QNetworkReply> reply(post ? manager.post(request, body)
-                                                  : manager.get(request));
-  SizeGuard guard(*reply, options);
-  // Qt buffers no more of the body than one read takes.
-  reply->setReadBufferSize(options.maxBodyBytes + 1);
-  if (!reply->isFinished()) {
-    QEventLoop loop;
-    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop,
-                     [&guard] { guard.HeaderArrived(); });
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop,
-                     [&guard] { guard.BodyArrived(); });
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-  }
-  guard.Check();
-  guard.HeaderArrived();
-  guard.BodyArrived();
-  guard.Check();
-  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+// Sends one request and reads its answer, in a local event loop so the
+// program's windows keep working; a wait without progress longer than the
+// time-out ends it.
+Answer Exchange(const QUrl& url, bool post, const QByteArray& body, QNetworkCookieJar& jar,
+                const HttpRequestOptions& options) {
+  const bool https = IsHttps(url);
+  const bool proxied = !options.proxyHost.isEmpty();
+  QByteArray target = url.path(QUrl::FullyEncoded).toLatin1();
+  if (target.isEmpty()) target = "/";
+  if (url.hasQuery()) target += '?' + url.query(QUrl::FullyEncoded).toLatin1();
+  if (proxied && !https) target = url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveFragment).toEncoded();
+  const QByteArray request = RequestBytes(url, target, post, body, CookieHeader(jar, url), options);
+
+  std::unique_ptr<QTcpSocket> socket(https ? new QSslSocket : new QTcpSocket);
+  socket->setReadBufferSize(kSocketBuffer);
+  socket->setProxy(proxied && https ? QNetworkProxy(QNetworkProxy::HttpProxy, options.proxyHost,
+                                                    ProxyPort(options))
+                                    : QNetworkProxy(QNetworkProxy::NoProxy));
+  AnswerReader reader(options);
+  std::exception_ptr failure;
+  bool whole = false;
+  bool ended = false;
+  QEventLoop loop;
+  QTimer idle;
+  idle.setSingleShot(true);
+  idle.setInterval(options.timeoutMs);
+  const auto stop = [&](std::exception_ptr error) {
+    if (ended) return;
+    ended = true;
+    failure = error;
+    idle.stop();
+    socket->abort();
+    loop.quit();
+  };
+  const auto guarded = [&](auto&& step) {
+    if (ended) return;
+    try {
+      step();
+    } catch (...) {
+      stop(std::current_exception());
+    }
+  };
+  QObject::connect(&idle, &QTimer::timeout, &loop, [&] {
+    stop(std::make_exception_ptr(EclSocketError(
+        QStringLiteral("Connection timed out (no answer within %1 ms)").arg(options.timeoutMs))));
+  });
+  const auto send = [&] {
+    socket->write(request);
+    idle.start();
+  };
+  if (https)
+    QObject::connect(static_cast<QSslSocket*>(socket.get()), &QSslSocket::encrypted, &loop, send);
+  else
+    QObject::connect(socket.get(), &QTcpSocket::connected, &loop, send);
+  QObject::connect(socket.get(), &QTcpSocket::bytesWritten, &loop, [&] { idle.start(); });
+  QObject::connect(socket.get(), &QTcpSocket::readyRead, &loop, [&] {
+    idle.start();
+    guarded([&] {
+      if (reader.Read(*socket)) {
+        whole = true;
+        stop(nullptr);
+      }
+    });
+  });
+  QObject::connect(socket.get(), &QTcpSocket::disconnected, &loop, [&] {
+    guarded([&] {
+      whole = reader.Read(*socket) || reader.Closed();
+      if (!whole)
+        throw EclSocketError(QStringLiteral("The connection closed before the answer was whole"));
+      stop(nullptr);
+    });
+  });
+  QObject::connect(socket.get(), &QTcpSocket::errorOccurred, &loop,
+                   [&](QAbstractSocket::SocketError error) {
+                     // The server closing ends the answer: `disconnected` decides.
+                     if (ended || error == QAbstractSocket::RemoteHostClosedError) return;
+                     stop(std::make_exception_ptr(EclSocketError(socket->errorString())));
+                   });
+
+  idle.start();
+  const QString host = proxied && !https ? options.proxyHost : url.host();
+  const quint16 port = proxied && !https ? ProxyPort(options)
+                                         : static_cast<quint16>(url.port(https ? 443 : 80));
+  if (https)
+    static_cast<QSslSocket*>(socket.get())->connectToHostEncrypted(host, port);
+  else
+    socket->connectToHost(host, port);
+  if (!failure && !whole) loop.exec();
+  if (failure) std::rethrow_exception(failure);
+
+  const ResponseHead& head = reader.Head();
+  for (const QByteArray& value : head.Values("Set-Cookie"))
+    jar.setCookiesFromUrl(QNetworkCookie::parseCookies(value), url);
   Answer answer;
-  if (status.isValid()) {
-    answer.status = status.toInt();
-    answer.statusLine =
-        QStringLiteral("HTTP/1.1 %1 %2")
-            .arg(answer.status)
-            .arg(QString::fromLatin1(
-                reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray()))
-            .trimmed();
-    if (answer.status >= 400) throw EclHttpError(answer.statusLine, answer.status);
-  }
-  if (IsTimeout(reply->error()))
-    throw EclSocketError(
-        QStringLiteral("Connection timed out (no answer within %1 ms)").arg(options.timeoutMs));
-  if (reply->error() != QNetworkReply::NoError || !status.isValid())
-    throw EclSocketError(reply->errorString());
-  answer.location = reply->rawHeader("Location");
-  answer.contentEncoding = reply->rawHeader("Content-Encoding");
-  answer.body = guard.Body();
+  answer.status = head.status;
+  answer.statusLine =
+      QStringLiteral("HTTP/1.1 %1 %2").arg(head.status).arg(QString::fromLatin1(head.reason)).trimmed();
+  if (answer.status >= 400) throw EclHttpError(answer.statusLine, answer.status);
+  answer.location = head.Value("Location");
+  answer.contentEncoding = head.Value("Content-Encoding");
+  answer.body = reader.Body();
   return answer;
 }
 
@@ -187,16 +300,14 @@ QUrl RedirectTarget(const QUrl& from, const Answer& answer) {
 }  // namespace
 
 QString PerformHttpRequest(const HttpRequestOptions& options) {
-  QNetworkAccessManager manager;
-  manager.setCookieJar(new QNetworkCookieJar(&manager));
-  manager.setProxy(ProxyOf(options));
+  QNetworkCookieJar jar;  // cookies live for this one call
 
   QUrl url(options.url);
   bool post = options.isPost;
   QByteArray body = post ? options.postData.toLatin1() : QByteArray();
   for (int followed = 0;; ++followed) {
     const Answer answer =
-        Exchange(manager, RequestFor(url, post, options), post, body, options);
+        Exchange(url, post, body, jar, options);
     if (!IsFollowedRedirect(answer.status))
       return ResponseText(
           DecodedContent(answer.body, answer.contentEncoding, options.maxBodyBytes),

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -111,6 +112,9 @@ TEST(HttpRequest, BreaksOffAnswersOverTheSizeLimits) {
       {"half a gigabyte announced",
        "HTTP/1.1 200 OK\r\nContent-Length: 536870912\r\nConnection: close\r\n\r\n",
        QByteArray(64 * 1024, 'x')},
+      {"endless header", "HTTP/1.1 200 OK\r\n",
+       QByteArray("X-Filler: ") + QByteArray(1000, 'h') + "\r\n"},
+      {"endless status line", "HTTP/1.1 200 ", QByteArray(64 * 1024, 'r')},
       {"header of a megabyte",
        "HTTP/1.1 200 OK\r\n" + (QByteArray("X-Filler: ") + QByteArray(1000, 'h') + "\r\n").repeated(1000) +
            "\r\n",
@@ -134,7 +138,7 @@ TEST(HttpRequest, BreaksOffAnswersOverTheSizeLimits) {
     EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_EQ(response, "kept");
     // Only what the sockets' buffers hold passes the limit.
-    EXPECT_LT(server.EndlessBytesSent(), 32 << 20);
+    EXPECT_LT(server.EndlessBytesSent(), 4 << 20);
   }
 }
 
@@ -270,6 +274,14 @@ TEST(HttpRequest, NetworkFailuresRaiseSocketErrors) {
     probe.listen(QHostAddress::LocalHost);
     closedPort = probe.serverPort();
   }
+  // Speaks plain HTTP at once to whoever connects, a TLS client included.
+  QTcpServer plain;
+  plain.listen(QHostAddress::LocalHost);
+  QObject::connect(&plain, &QTcpServer::newConnection, [&plain] {
+    QTcpSocket* socket = plain.nextPendingConnection();
+    socket->write(HttpAnswer(200, "OK", "plain"));
+    socket->disconnectFromHost();
+  });
   TestHttpServer server;
   server.Route("/bad-gzip", [](const HttpExchange&) {
     return HttpAnswer(200, "OK", "not gzip at all", {"Content-Encoding: gzip"});
@@ -284,6 +296,8 @@ TEST(HttpRequest, NetworkFailuresRaiseSocketErrors) {
       {"connection refused", QStringLiteral("http://127.0.0.1:%1/v").arg(closedPort), "", ""},
       {"proxy port that is no number", server.Url("/v"), "127.0.0.1", "abc"},
       {"damaged gzip body", server.Url("/bad-gzip"), "", ""},
+      {"https to a server that speaks plain HTTP",
+       QStringLiteral("https://127.0.0.1:%1/v").arg(plain.serverPort()), "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

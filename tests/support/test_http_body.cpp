@@ -73,6 +73,60 @@ TEST(DecodedContent, DamagedOrCutDataRaiseSocketErrors) {
   }
 }
 
+TEST(ParseResponseHead, ReadsTheStatusAndTheFields) {
+  const vok::ResponseHead head = vok::ParseResponseHead(
+      "HTTP/1.1 302 Found\r\nLocation:  /next \r\nSet-Cookie: a=1\nX-Long: one\r\n  two\r\n"
+      "set-cookie: b=2\r\nno colon here\r\n");
+  EXPECT_EQ(head.status, 302);
+  EXPECT_EQ(head.reason, "Found");
+  EXPECT_EQ(head.Value("location"), "/next");
+  EXPECT_EQ(head.Value("X-Long"), "one two");
+  EXPECT_EQ(head.Values("Set-Cookie"), (QList<QByteArray>{"a=1", "b=2"}));
+  EXPECT_EQ(head.Value("Missing"), "");
+  EXPECT_EQ(vok::ParseResponseHead("HTTP/1.0 200").status, 200);
+  for (const char* bad : {"", "HTTP/1.1", "HTTP/1.1 20x OK", "HTTP/1.1 2000 OK", "ICY 200 OK",
+                          "HTTP/1.1 099 Low"}) {
+    EXPECT_THROW(vok::ParseResponseHead(bad), vok::EclSocketError) << bad;
+  }
+}
+
+TEST(Dechunked, ReassemblesTheBodyOnceWhole) {
+  struct Case {
+    const char* name;
+    QByteArray raw;
+    bool whole;
+    QByteArray body;
+  };
+  const Case cases[] = {
+      {"two chunks", "4\r\nbin=\r\n4;ext=1\r\n1004\r\n0\r\n\r\n", true, "bin=1004"},
+      {"hexadecimal size, LF only", "A\n0123456789\n0\n\n", true, "0123456789"},
+      {"trailer lines", "1\r\nx\r\n0\r\nX-Sum: 1\r\n\r\n", true, "x"},
+      {"size line still coming", "1", false, ""},
+      {"data still coming", "5\r\nab", false, ""},
+      {"trailer still coming", "1\r\nx\r\n0\r\n", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QByteArray body;
+    EXPECT_EQ(vok::Dechunked(c.raw, 1024, body), c.whole);
+    if (c.whole) {
+      EXPECT_EQ(body, c.body);
+    }
+  }
+}
+
+TEST(Dechunked, RefusesDamagedFramingAndOversizeBodies) {
+  QByteArray body;
+  for (const QByteArray& raw : {QByteArray("z\r\nx\r\n"), QByteArray("\r\n"),
+                                QByteArray("1\r\nxy\r\n"), QByteArray(2000, '1')}) {
+    EXPECT_THROW(vok::Dechunked(raw, 1024, body), vok::EclSocketError) << raw.left(20).constData();
+  }
+  for (const QByteArray& raw : {QByteArray("401\r\n"), QByteArray("FFFFFFFFFFFFFFFFFFFFFFFF\r\n"),
+                                "400\r\n" + QByteArray(1024, 'x') + "\r\n1\r\n"}) {
+    EXPECT_THROW(vok::Dechunked(raw, 1024, body), vok::EclOversizeError) << raw.left(20).constData();
+  }
+}
+
 // A small body that unpacks to 64 MB: decoding stops at the limit, so
 // neither the time nor the memory grows with what the body would unpack to.
 TEST(DecodedContent, StopsAtTheLimit) {
