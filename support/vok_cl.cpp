@@ -107,8 +107,9 @@ class AnswerReader {
   // Takes what `socket` holds; true once the answer is whole.
   bool Read(QTcpSocket& socket) {
     while (!fDone && socket.bytesAvailable() > 0) {
-      const qsizetype room = (fHead ? fOptions.maxBodyBytes : fOptions.maxHeaderBytes + 4) -
-                             fReceived.size() + 1;
+      const qsizetype room =
+          (fHead ? fOptions.maxBodyBytes : fOptions.maxHeaderBytes - fInterimBytes + 4) -
+          fReceived.size() + 1;
       fReceived += socket.read(room);
       if (!fHead) ReadHead();
       else ReadBody();
@@ -131,15 +132,17 @@ class AnswerReader {
       end = lfEnd;
       bodyStart = lfEnd + 2;
     }
-    if (end < 0 || end > fOptions.maxHeaderBytes) {
-      if (fReceived.size() > fOptions.maxHeaderBytes)
-        throw EclOversizeError(QStringLiteral("The answer's header is larger than %1 bytes")
-                                   .arg(fOptions.maxHeaderBytes));
-      return;
-    }
+    // Interim answers count towards the limit with the final head.
+    if (fInterimBytes + (end < 0 ? fReceived.size() : end) > fOptions.maxHeaderBytes)
+      throw EclOversizeError(QStringLiteral("The answer's header is larger than %1 bytes")
+                                 .arg(fOptions.maxHeaderBytes));
+    if (end < 0) return;
     ResponseHead head = ParseResponseHead(fReceived.left(end));
     fReceived.remove(0, bodyStart);
-    if (head.status < 200) return ReadHead();  // an interim answer: the real one follows
+    if (head.status < 200) {  // an interim answer: the real one follows
+      fInterimBytes += bodyStart;
+      return ReadHead();
+    }
     fHead = head;
     const int status = head.status;
     fChunked = head.Value("Transfer-Encoding").toLower().contains("chunked");
@@ -176,6 +179,7 @@ class AnswerReader {
   const HttpRequestOptions& fOptions;
   QByteArray fReceived;  // the head while it comes, then the body as sent
   std::optional<ResponseHead> fHead;
+  qsizetype fInterimBytes = 0;  // the heads of interim answers read so far
   bool fChunked = false;
   qint64 fLength = -1;  // -1: up to the end of the connection
   QByteArray fBody;

@@ -119,6 +119,7 @@ TEST(HttpRequest, BreaksOffAnswersOverTheSizeLimits) {
       {"endless header", "HTTP/1.1 200 OK\r\n",
        QByteArray("X-Filler: ") + QByteArray(1000, 'h') + "\r\n"},
       {"endless status line", "HTTP/1.1 200 ", QByteArray(64 * 1024, 'r')},
+      {"endless interim answers", "HTTP/1.1 100 Continue\r\n\r\n", "HTTP/1.1 100 Continue\r\n\r\n"},
       {"header of a megabyte",
        "HTTP/1.1 200 OK\r\n" + (QByteArray("X-Filler: ") + QByteArray(1000, 'h') + "\r\n").repeated(1000) +
            "\r\n",
