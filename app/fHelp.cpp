@@ -1,5 +1,7 @@
 #include "app/fHelp.h"
 
+#include "skin/textfit.h"
+
 #include <QLabel>
 #include <QPixmap>
 
@@ -37,6 +39,7 @@ THelpForm::THelpForm(QWidget* parent)
   Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   Image1->setPixmap(
       HotKeyPicture().scaled(kImageSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  skin::FitTexts(*this);
 }
 
 void ShowHelpForm(QWidget* parent) {

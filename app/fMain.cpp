@@ -14,6 +14,7 @@
 #include "skin/columnmenu.h"
 #include "skin/framelessresizer.h"
 #include "skin/skinpanel.h"
+#include "skin/textfit.h"
 #include "skin/titlebar.h"
 #include "skin/weblabel.h"
 #include "support/errors.h"
@@ -309,9 +310,10 @@ void TMainForm::CreateTopPanel() {
   setTabOrder(ZoomOutButton, PasteButton);
 
   web1 = new skin::TWebLabel(QStringLiteral("Перейти на сайт программы..."), panel);
-  // The design width fits Tahoma; a wider fallback font gets the room it needs.
-  web1->setGeometry(568, 11, std::max(154, web1->sizeHint().width()), 13);
+  web1->setGeometry(568, 11, 154, 13);
   web1->SetUrl(QString::fromUtf16(kProductWebAddress));
+  // The designed widths fit Tahoma; another font gets the room it needs.
+  skin::FitTexts(*panel);
   panel->AnchorRight(web1, 12);
 }
 

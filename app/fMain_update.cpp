@@ -4,11 +4,10 @@
 
 #include "app/productinfo.h"
 #include "app/settingskeys.h"
+#include "app/versionfile.h"
 #include "support/vok_cl.h"
 #include "support/vok_ini.h"
 
-#include <QRegularExpression>
-#include <QStringList>
 #include <QTimer>
 
 #include <cmath>
@@ -24,24 +23,10 @@ using settings::kShowUpdate;
 const QString kNewVersionText = QStringLiteral("Доступна новая версия программы ");
 // With nothing stored, the last check counts as this many days before today.
 constexpr double kNeverCheckedDays = 100.0;
-constexpr int32_t kNoBuild = -1;
 
 QString VersionFileUrl() {
   return QStringLiteral("http://") + UpdateServerHost() +
          QStringLiteral("/lib/exe/fetch.php/files:quenlivar-ver.dat");
-}
-
-// The value of the first "name=value" line whose name matches `name`
-// regardless of case; empty when there is none.
-QString VersionFileValue(const QStringList& lines, const QString& name) {
-  for (const QString& line : lines) {
-    const qsizetype equals = line.indexOf(QLatin1Char('='));
-    if (equals < 0) continue;
-    if (QStringView(line).left(equals).compare(name, Qt::CaseInsensitive) == 0) {
-      return line.mid(equals + 1);
-    }
-  }
-  return QString();
 }
 
 }  // namespace
@@ -62,17 +47,12 @@ void TMainForm::CheckForUpdate() {
     QString response;
     vok::HttpRequest(VersionFileUrl(), QString(), true, false, QString(), QString(), QString(),
                      QString(), response);
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
-    const QStringList lines = response.split(lineBreak);
-
-    int32_t bin = kNoBuild;
-    if (!vok::TryStrToInt(VersionFileValue(lines, QStringLiteral("bin")), bin)) bin = kNoBuild;
+    const VersionFile file = ParseVersionFile(response);
     // No usable build number: nothing is written, so the next start asks again.
-    if (bin == kNoBuild) return;
+    if (file.bin == VersionFile::kNoBuild) return;
 
-    if (BuildNumber < bin && showUpdate) {
-      const QString text = kNewVersionText + VersionFileValue(lines, QStringLiteral("ver"));
-      if (Dialogs().ShowNewVersion(this, text, VersionFileValue(lines, QStringLiteral("url")))) {
+    if (BuildNumber < file.bin && showUpdate) {
+      if (Dialogs().ShowNewVersion(this, kNewVersionText + file.ver, file.url)) {
         vok::IniWriteBool(QString(), kSectionCommon, kShowUpdate, false);
       }
     }

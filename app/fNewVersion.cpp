@@ -1,6 +1,7 @@
 #include "app/fNewVersion.h"
 
 #include "skin/skin.h"
+#include "skin/textfit.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -36,6 +37,9 @@ TNewVersionForm::TNewVersionForm(QWidget* parent)
   Button1->setGeometry(309, 102, 75, 25);
   Button1->setDefault(true);
   connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+
+  // The designed widths fit Tahoma; another font gets the room it needs.
+  skin::FitTexts(*this);
 
   setTabOrder(CheckBox1, Button1);
   Button1->setFocus();

@@ -153,6 +153,7 @@ void TTitleBar::paintEvent(QPaintEvent*) {
     if (clickable && r.contains(mouse) && underMouse()) {
       painter.fillRect(r, QColor(0xE0, 0xE8, 0xF4));
       painter.setPen(QColor(0xA8, 0xC0, 0xE0));
+      painter.setBrush(Qt::NoBrush);  // a frame only: the fill above stays
       painter.drawRect(r.adjusted(0, 0, -1, -1));
     }
     painter.setPen(palette().windowText().color());
@@ -162,8 +163,10 @@ void TTitleBar::paintEvent(QPaintEvent*) {
       const int ay = r.center().y();
       QPolygon arrow;
       arrow << QPoint(ax - 3, ay - 1) << QPoint(ax + 3, ay - 1) << QPoint(ax, ay + 2);
+      painter.save();
       painter.setBrush(palette().windowText());
       painter.drawPolygon(arrow);
+      painter.restore();
       textRect.setRight(r.right() - 16);
     }
     const int alignment = item.Style == TTitleBarItemStyle::bsInfo ? Qt::AlignLeft : Qt::AlignHCenter;

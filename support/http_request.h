@@ -16,6 +16,11 @@ struct HttpRequestOptions {
   QString postData;       // sent as Latin-1 with a POST
   QString extraHeader;    // one "Name: value" line; empty: none
   int timeoutMs = 15000;  // longest wait on the network without progress
+  // The longest answer accepted: its status and header lines together, and
+  // its body both as sent (chunk framing included) and decoded. A longer
+  // answer raises EclOversizeError as soon as a limit is passed.
+  qsizetype maxHeaderBytes = 16 * 1024;
+  qsizetype maxBodyBytes = 64 * 1024;
 };
 
 // The inner limit on redirects followed; one more raises EclHttpError.
@@ -23,8 +28,9 @@ inline constexpr int kMaxRedirects = 15;
 
 // Runs the request to its end in a local event loop and returns the body as
 // text (see ResponseText). Throws EclHttpError for a final status of 400 or
-// more, too many redirects or a redirect without a usable address, and
-// EclSocketError for network failures and time-outs.
+// more, too many redirects or a redirect without a usable address,
+// EclSocketError for network failures and time-outs, and EclOversizeError
+// (breaking the transfer off at once) for an answer over the size limits.
 QString PerformHttpRequest(const HttpRequestOptions& options);
 
 }  // namespace vok

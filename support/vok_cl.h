@@ -28,6 +28,12 @@ class EclSocketError : public Exception {
   using Exception::Exception;
 };
 
+// An answer whose header or body (as sent or decoded) passes the request's
+// size limits; the transfer is broken off there.
+class EclOversizeError : public EclSocketError {
+  using EclSocketError::EclSocketError;
+};
+
 // Response receives the body as text, every line followed by CR LF; it is
 // assigned only after a successful transfer.
 void HttpRequest(const QString& Url, const QString& Referer, bool DecodeUtf8, bool IsPost,

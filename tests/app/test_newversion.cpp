@@ -1,6 +1,7 @@
 #include "app/fNewVersion.h"
 
 #include "app_test_support.h"
+#include "skin/textfit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -67,10 +68,14 @@ TEST_F(NewVersionTest, LayoutAndTexts) {
   EXPECT_EQ(notice.InfoLabel->geometry(), QRect(8, 19, 386, 44));
   EXPECT_TRUE(notice.InfoLabel->wordWrap());
   EXPECT_EQ(notice.InfoLabel->font().pixelSize(), 13);
-  EXPECT_EQ(notice.web1->geometry(), QRect(10, 78, 154, 13));
+  // The link and the check box keep their designed place and height; their
+  // designed width is the least, widened when the font needs it.
+  EXPECT_EQ(notice.web1->geometry(),
+            QRect(10, 78, std::max(154, skin::TextWidth(*notice.web1)), 13));
   EXPECT_EQ(notice.web1->text(), QStringLiteral("Перейти на сайт программы..."));
   EXPECT_EQ(notice.web1->font().pixelSize(), 11);
-  EXPECT_EQ(notice.CheckBox1->geometry(), QRect(8, 97, 221, 19));
+  EXPECT_EQ(notice.CheckBox1->geometry(),
+            QRect(8, 97, std::max(221, skin::TextWidth(*notice.CheckBox1)), 19));
   EXPECT_EQ(notice.CheckBox1->text(), QStringLiteral("Больше не показывать это сообщение"));
   EXPECT_FALSE(notice.CheckBox1->isChecked());
   EXPECT_EQ(notice.Button1->geometry(), QRect(309, 102, 75, 25));

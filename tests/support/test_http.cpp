@@ -1,37 +1,24 @@
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include "support/http_request.h"
 #include "support/vok_cl.h"
 #include "support/vok_tools.h"
+#include "test_http_compress.h"
 #include "test_http_server.h"
 
+using vok_test::Compressed;
 using vok_test::HttpAnswer;
 using vok_test::HttpExchange;
 using vok_test::TestHttpServer;
 
 namespace {
-
-QByteArray Compressed(const QByteArray& data, int windowBits) {
-  z_stream stream{};
-  deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
-  QByteArray out(static_cast<qsizetype>(deflateBound(&stream, static_cast<uLong>(data.size()))),
-                 '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
-  stream.avail_in = static_cast<uInt>(data.size());
-  stream.next_out = reinterpret_cast<Bytef*>(out.data());
-  stream.avail_out = static_cast<uInt>(out.size());
-  deflate(&stream, Z_FINISH);
-  out.resize(static_cast<qsizetype>(stream.total_out));
-  deflateEnd(&stream);
-  return out;
-}
 
 QByteArray Chunked(const QList<QByteArray>& chunks, const QList<QByteArray>& headerLines = {}) {
   QByteArray answer = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n";
@@ -84,6 +71,19 @@ TEST(HttpRequest, DeliversTheBodyAsCrLfLines) {
        false, QString::fromUtf8("Ж\r\n")},
       {"status below 400 counts as success", HttpAnswer(203, "Non-Authoritative", "ok"), true,
        "ok\r\n"},
+      {"HTTP/1.0 answer read to the end of the connection", "HTTP/1.0 200 OK\r\n\r\nbin=1004", true,
+       "bin=1004\r\n"},
+      {"interim answer before the real one",
+       "HTTP/1.1 100 Continue\r\n\r\n" + HttpAnswer(200, "OK", "bin=1004"), true, "bin=1004\r\n"},
+      {"x-gzip body", HttpAnswer(200, "OK", gzipped, {"Content-Encoding: x-gzip"}), true,
+       "bin=1004\r\nver=1.4\r\n"},
+      {"gzip body of two members",
+       HttpAnswer(200, "OK", Compressed("bin=1004\n", 31) + Compressed("ver=1.4\n", 31),
+                  {"Content-Encoding: gzip"}),
+       true, "bin=1004\r\nver=1.4\r\n"},
+      {"UTF-16 body with a lone surrogate",
+       HttpAnswer(200, "OK", QByteArray("\xFF\xFE\x00\xD8\n\x00" "b\0i\0n\0=\0" "1\0" "0\0" "0\0" "4\0", 22)),
+       true, QString(QChar(QChar::ReplacementCharacter)) + "\r\nbin=1004\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -92,6 +92,70 @@ TEST(HttpRequest, DeliversTheBodyAsCrLfLines) {
     server.Route("/v", [answer](const HttpExchange&) { return answer; });
     EXPECT_EQ(Get(server.Url("/v"), c.decodeUtf8), c.expected);
   }
+}
+
+// An answer far over the size limits is broken off as soon as a limit is
+// passed: the request ends quickly with EclOversizeError, having read only a
+// little more than the limit.
+TEST(HttpRequest, BreaksOffAnswersOverTheSizeLimits) {
+  const QByteArray megabyteOfZeros = Compressed(QByteArray(1 << 20, '\0'), 15 + 16);
+  struct Case {
+    const char* name;
+    QByteArray head;    // sent first
+    QByteArray filler;  // then sent again and again while the client reads
+  };
+  const Case cases[] = {
+      {"endless plain body", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n",
+       QByteArray(64 * 1024, 'x')},
+      {"endless gzip body, each member a megabyte of zeros",
+       "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nConnection: close\r\n\r\n",
+       megabyteOfZeros},
+      {"endless chunked body",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n",
+       "10000\r\n" + QByteArray(0x10000, 'x') + "\r\n"},
+      {"half a gigabyte announced",
+       "HTTP/1.1 200 OK\r\nContent-Length: 536870912\r\nConnection: close\r\n\r\n",
+       QByteArray(64 * 1024, 'x')},
+      {"endless header", "HTTP/1.1 200 OK\r\n",
+       QByteArray("X-Filler: ") + QByteArray(1000, 'h') + "\r\n"},
+      {"endless status line", "HTTP/1.1 200 ", QByteArray(64 * 1024, 'r')},
+      {"endless interim answers", "HTTP/1.1 100 Continue\r\n\r\n", "HTTP/1.1 100 Continue\r\n\r\n"},
+      {"header of a megabyte",
+       "HTTP/1.1 200 OK\r\n" + (QByteArray("X-Filler: ") + QByteArray(1000, 'h') + "\r\n").repeated(1000) +
+           "\r\n",
+       QByteArray(64 * 1024, 'x')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestHttpServer server;
+    server.RouteEndless("/big", c.head, c.filler);
+    QElapsedTimer clock;
+    clock.start();
+    QString response = "kept";
+    EXPECT_THROW(vok::HttpRequest(server.Url("/big"), QString(), true, false, QString(), QString(),
+                                  QString(), QString(), response),
+                 vok::EclOversizeError);
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(response, "kept");
+    // Only what the sockets' buffers hold passes the limit.
+    EXPECT_LT(server.EndlessBytesSent(), 4 << 20);
+  }
+}
+
+// A gzip body within the limit as sent that unpacks past it: decoding
+// stops at the limit instead of unpacking the whole.
+TEST(HttpRequest, RefusesABodyThatUnpacksPastTheLimit) {
+  const QByteArray member = Compressed(QByteArray(1 << 20, '\0'), 15 + 16);
+  QByteArray bomb;
+  for (int i = 0; i < 40; ++i) bomb += member;  // 40 MB unpacked
+  vok::HttpRequestOptions options;
+  ASSERT_LT(bomb.size(), options.maxBodyBytes);
+  TestHttpServer server;
+  server.Route("/bomb", [bomb](const HttpExchange&) {
+    return HttpAnswer(200, "OK", bomb, {"Content-Encoding: gzip"});
+  });
+  options.url = server.Url("/bomb");
+  EXPECT_THROW(vok::PerformHttpRequest(options), vok::EclOversizeError);
 }
 
 TEST(HttpRequest, SendsItsHeadersAndIgnoresPostDataForGet) {
@@ -210,6 +274,14 @@ TEST(HttpRequest, NetworkFailuresRaiseSocketErrors) {
     probe.listen(QHostAddress::LocalHost);
     closedPort = probe.serverPort();
   }
+  // Speaks plain HTTP at once to whoever connects, a TLS client included.
+  QTcpServer plain;
+  plain.listen(QHostAddress::LocalHost);
+  QObject::connect(&plain, &QTcpServer::newConnection, [&plain] {
+    QTcpSocket* socket = plain.nextPendingConnection();
+    socket->write(HttpAnswer(200, "OK", "plain"));
+    socket->disconnectFromHost();
+  });
   TestHttpServer server;
   server.Route("/bad-gzip", [](const HttpExchange&) {
     return HttpAnswer(200, "OK", "not gzip at all", {"Content-Encoding: gzip"});
@@ -224,6 +296,8 @@ TEST(HttpRequest, NetworkFailuresRaiseSocketErrors) {
       {"connection refused", QStringLiteral("http://127.0.0.1:%1/v").arg(closedPort), "", ""},
       {"proxy port that is no number", server.Url("/v"), "127.0.0.1", "abc"},
       {"damaged gzip body", server.Url("/bad-gzip"), "", ""},
+      {"https to a server that speaks plain HTTP",
+       QStringLiteral("https://127.0.0.1:%1/v").arg(plain.serverPort()), "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -59,7 +59,24 @@ TestHttpServer::TestHttpServer() {
 }
 
 void TestHttpServer::Route(const QByteArray& path, HttpHandler handler, int delayMs) {
-  fRoutes[path] = {std::move(handler), delayMs};
+  fRoutes[path] = {std::move(handler), delayMs, {}, {}};
+}
+
+void TestHttpServer::RouteEndless(const QByteArray& path, const QByteArray& head,
+                                  const QByteArray& filler) {
+  fRoutes[path] = {nullptr, 0, head, filler};
+}
+
+void TestHttpServer::SendEndlessly(QTcpSocket* socket, const QByteArray& head,
+                                   const QByteArray& filler) {
+  socket->write(head);
+  fEndlessBytesSent += head.size();
+  // The next piece goes out whenever the previous ones have left.
+  connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket, filler] {
+    if (socket->bytesToWrite() > 0 || socket->state() != QAbstractSocket::ConnectedState) return;
+    socket->write(filler);
+    fEndlessBytesSent += filler.size();
+  });
 }
 
 QString TestHttpServer::Url(const QString& pathAndQuery) const {
@@ -83,6 +100,10 @@ void TestHttpServer::Serve(QTcpSocket* socket) {
 
   const QByteArray path = QUrl(QString::fromLatin1(exchange->target)).path().toLatin1();
   const auto route = fRoutes.find(path);
+  if (route != fRoutes.end() && !route->second.handler) {
+    SendEndlessly(socket, route->second.endlessHead, route->second.filler);
+    return;
+  }
   const QByteArray answer = route == fRoutes.end() ? HttpAnswer(404, "Not Found", "no such page\n")
                                                    : route->second.handler(*exchange);
   if (answer.isEmpty()) return;

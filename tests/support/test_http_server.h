@@ -35,7 +35,11 @@ class TestHttpServer : public QObject {
   TestHttpServer();
   // Answers requests for `path` (the query left out), after `delayMs`.
   void Route(const QByteArray& path, HttpHandler handler, int delayMs = 0);
+  // Answers requests for `path` with `head`, then `filler` again and again
+  // for as long as the client reads.
+  void RouteEndless(const QByteArray& path, const QByteArray& head, const QByteArray& filler);
   QString Url(const QString& pathAndQuery) const;
+  qint64 EndlessBytesSent() const { return fEndlessBytesSent; }
   quint16 Port() const { return fServer.serverPort(); }
   const QList<HttpExchange>& Received() const { return fReceived; }
 
@@ -43,13 +47,17 @@ class TestHttpServer : public QObject {
   struct Route_ {
     HttpHandler handler;
     int delayMs = 0;
+    QByteArray endlessHead;  // without a handler: the endless answer's start
+    QByteArray filler;
   };
   void Accept();
+  void SendEndlessly(QTcpSocket* socket, const QByteArray& head, const QByteArray& filler);
   void Serve(QTcpSocket* socket);
 
   QTcpServer fServer;
   std::map<QByteArray, Route_> fRoutes;
   QList<HttpExchange> fReceived;
+  qint64 fEndlessBytesSent = 0;
 };
 
 }  // namespace vok_test
