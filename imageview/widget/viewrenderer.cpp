@@ -64,8 +64,10 @@ void ViewRenderer::TakePicture(const TImageView& view) {
     fPicture = WithAlpha(bitmap);
     fLevels.SetPicture(fPicture, true);
   } else {
+    // Only the separate alpha channel makes pixels transparent: the fourth
+    // byte of a 32-bit picture is no opacity.
     fPicture = QImage();
-    fLevels.SetPicture(bitmap.ToQImage(), view.EnableAlphaChannel());
+    fLevels.SetPicture(bitmap.ToQImage(), false);
   }
 }
 

@@ -289,5 +289,55 @@ TEST_F(ImageViewWidgetTest, PreviewIsReplacedByTheFullQualityFrame) {
   EXPECT_EQ(Shown(), full);
 }
 
+
+// How a 32-bit picture's opacity is stored: nowhere (the fourth byte is 0
+// and means nothing), in the separate alpha channel, or handed over as a
+// framework image with alpha.
+enum class Opacity { FourthByteOnly, AlphaChannel, ImageWithAlpha };
+
+class PictureOpacityTest : public ImageViewWidgetTest,
+                           public ::testing::WithParamInterface<Opacity> {};
+
+// Only the separate alpha channel makes pixels transparent: with it the
+// left half (alpha 0) shows the background; without it the whole picture
+// is opaque whatever its fourth bytes hold.
+TEST_P(PictureOpacityTest, OnlyTheAlphaChannelMakesPixelsTransparent) {
+  const QImage colours = NoisePicture(40, 30, 31, QImage::Format_RGB32);
+  const bool leftTransparent = GetParam() != Opacity::FourthByteOnly;
+  TIVBitmap& bitmap = *View().IVBitmap();
+  if (GetParam() == Opacity::ImageWithAlpha) {
+    QImage argb = colours.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y)
+      for (int x = 0; x < argb.width() / 2; ++x) argb.setPixel(x, y, argb.pixel(x, y) & 0x00FFFFFF);
+    bitmap.CopyFromTBitmap(argb);
+  } else {
+    ASSERT_TRUE(bitmap.Allocate(40, 30, TIVPixelFormat::iv32RGB));
+    for (int y = 0; y < 30; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(bitmap.GetScanLine(y));
+      for (int x = 0; x < 40; ++x) row[x] = colours.pixel(x, y) & 0x00FFFFFF;
+    }
+    if (GetParam() == Opacity::AlphaChannel) {
+      TIVBitmap& alpha = *bitmap.AlphaChannel();
+      for (int y = 0; y < 30; ++y) std::fill_n(alpha.GetScanLine(y), 20, uint8_t{0});
+    }
+  }
+  ASSERT_EQ(bitmap.PixelFormat(), TIVPixelFormat::iv32RGB);
+  View().SetBackground(qRgb(10, 200, 30));
+  View().Update();
+  const QImage shown = Shown();
+  const QPoint corner = PictureCorner();
+  for (int y = 0; y < 30; ++y) {
+    for (int x = 0; x < 40; ++x) {
+      const QRgb expected =
+          leftTransparent && x < 20 ? qRgb(10, 200, 30) : (colours.pixel(x, y) | 0xFF000000u);
+      ASSERT_EQ(shown.pixel(corner + QPoint(x, y)), expected) << x << "," << y;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stored, PictureOpacityTest,
+                         ::testing::Values(Opacity::FourthByteOnly, Opacity::AlphaChannel,
+                                           Opacity::ImageWithAlpha));
+
 }  // namespace
 }  // namespace iv
