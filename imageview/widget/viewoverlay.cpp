@@ -21,6 +21,14 @@ QBrush ChessboardBrush(QRgb background) {
   return QBrush(tile);
 }
 
+// A one-pixel line along the inside of `frame`.
+void OutlineRect(QPainter& painter, const QRect& frame, const QColor& ink) {
+  painter.fillRect(frame.left(), frame.top(), frame.width(), 1, ink);
+  painter.fillRect(frame.left(), frame.bottom(), frame.width(), 1, ink);
+  painter.fillRect(frame.left(), frame.top(), 1, frame.height(), ink);
+  painter.fillRect(frame.right(), frame.top(), 1, frame.height(), ink);
+}
+
 }  // namespace
 
 void PaintBackgroundStyle(QPainter& painter, const QRect& client, const QRect& picture,
@@ -87,15 +95,16 @@ void PaintGrid(QPainter& painter, const ViewMapping& mapping, const QRect& pictu
 }
 
 void PaintBandFrame(QPainter& painter, const QRect& band) {
-  const QRect frame = band.adjusted(-1, -1, 1, 1);
-  const QColor ink(Qt::black);
-  painter.fillRect(frame.left(), frame.top(), frame.width(), 1, ink);
-  painter.fillRect(frame.left(), frame.bottom(), frame.width(), 1, ink);
-  painter.fillRect(frame.left(), frame.top(), 1, frame.height(), ink);
-  painter.fillRect(frame.right(), frame.top(), 1, frame.height(), ink);
+  // Dark and light lines in turn, two of each, around the band: on any
+  // ground, with grid lines of either colour up to two pixels thick
+  // anywhere beneath, a line of the other colour stands out all along.
+  const QColor dark(Qt::black);
+  const QColor light(Qt::white);
+  for (int d = 1; d <= kBandOutlineWidth; ++d)
+    OutlineRect(painter, band.adjusted(-d, -d, d, d), d % 2 ? dark : light);
   for (const QRect& grip : GripRects(band)) {
-    painter.fillRect(grip, ink);
-    painter.fillRect(grip.adjusted(1, 1, -1, -1), Qt::white);
+    painter.fillRect(grip, dark);
+    painter.fillRect(grip.adjusted(1, 1, -1, -1), light);
   }
 }
 

@@ -24,7 +24,10 @@ void PaintBackgroundStyle(QPainter& painter, const QRect& client, const QRect& p
 constexpr double kGridMinScale = 4.0;
 void PaintGrid(QPainter& painter, const ViewMapping& mapping, const QRect& picture);
 
-// The band's frame and grips, all outside its client rectangle.
+// The band's outline (kBandOutlineWidth one-pixel lines, dark and light in
+// turn, the dark one along the band) and its grips, all outside its client
+// rectangle.
+constexpr int kBandOutlineWidth = 4;
 void PaintBandFrame(QPainter& painter, const QRect& band);
 
 // A small box with `text` beside the pointer at `pos`, kept inside `client`.

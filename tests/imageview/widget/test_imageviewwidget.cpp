@@ -12,8 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace iv {
 namespace {
@@ -338,6 +342,74 @@ TEST_P(PictureOpacityTest, OnlyTheAlphaChannelMakesPixelsTransparent) {
 INSTANTIATE_TEST_SUITE_P(Stored, PictureOpacityTest,
                          ::testing::Values(Opacity::FourthByteOnly, Opacity::AlphaChannel,
                                            Opacity::ImageWithAlpha));
+
+
+struct GroundCase {
+  const char* name;
+  QRgb ground;
+  QRgb gridLine;  // every sixth row and column
+  int lineWidth;
+};
+
+class BandOutlineTest : public ImageViewWidgetTest,
+                        public ::testing::WithParamInterface<GroundCase> {};
+
+// With the darkening off, the band is still found on any ground: at every
+// point along its edges (the grips aside), one of the pixels just outside
+// it differs strongly from the picture beneath.
+TEST_P(BandOutlineTest, TheOutlineStandsOutAllAroundTheBand) {
+  QImage picture(200, 150, QImage::Format_RGB32);
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x)
+      picture.setPixel(x, y,
+                       x % 6 < GetParam().lineWidth || y % 6 < GetParam().lineWidth
+                           ? GetParam().gridLine
+                           : GetParam().ground);
+  Load(*widget, picture);
+  View().SetSelectionOptions(kChartOptions & ~ivsoMarkOuter);
+  View().Select(20, 40, 180, 73);
+  const QImage shown = Shown();
+  const QPoint corner = PictureCorner();
+  const QRect band(corner + QPoint(20, 40), QSize(160, 33));
+  const auto grips = GripRects(band);
+  auto onGrip = [&](QPoint at) {
+    return std::any_of(grips.begin(), grips.end(), [&](const QRect& g) { return g.contains(at); });
+  };
+  auto standsOut = [&](QPoint at) {
+    return std::abs(qGray(shown.pixel(at)) - qGray(picture.pixel(at - corner))) >= 100;
+  };
+  // Each point of the edge with the step that leads away from the band.
+  std::vector<std::pair<QPoint, QPoint>> edge;
+  for (int x = band.left(); x <= band.right(); ++x) {
+    edge.push_back({{x, band.top()}, {0, -1}});
+    edge.push_back({{x, band.bottom()}, {0, 1}});
+  }
+  for (int y = band.top(); y <= band.bottom(); ++y) {
+    edge.push_back({{band.left(), y}, {-1, 0}});
+    edge.push_back({{band.right(), y}, {1, 0}});
+  }
+  for (const auto& [point, outwards] : edge) {
+    if (onGrip(point + outwards)) continue;
+    bool found = false;
+    for (int d = 1; d <= kGripSize && !found; ++d) found = standsOut(point + d * outwards);
+    ASSERT_TRUE(found) << GetParam().name << " beside " << point.x() << "," << point.y();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grounds, BandOutlineTest,
+    ::testing::Values(GroundCase{"white with black grid", qRgb(255, 255, 255), qRgb(0, 0, 0), 1},
+                      GroundCase{"white with thick black grid", qRgb(255, 255, 255), qRgb(0, 0, 0), 2},
+                      GroundCase{"black with white grid", qRgb(0, 0, 0), qRgb(255, 255, 255), 1},
+                      GroundCase{"black with thick white grid", qRgb(0, 0, 0), qRgb(255, 255, 255), 2},
+                      GroundCase{"black", qRgb(0, 0, 0), qRgb(0, 0, 0), 1},
+                      GroundCase{"white", qRgb(255, 255, 255), qRgb(255, 255, 255), 1},
+                      GroundCase{"grey with dark grid", qRgb(128, 128, 128), qRgb(30, 30, 30), 1}),
+    [](const auto& info) {
+      std::string name = info.param.name;
+      std::replace(name.begin(), name.end(), ' ', '_');
+      return name;
+    });
 
 }  // namespace
 }  // namespace iv
