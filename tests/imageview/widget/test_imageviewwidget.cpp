@@ -411,5 +411,65 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+
+class FractionalZoomTest : public ImageViewWidgetTest,
+                           public ::testing::WithParamInterface<double> {};
+
+// At a zoom that is no whole number, the band's display pixels are exactly
+// those whose nearest picture pixel (display pixel X shows picture column
+// floor((X + 0.5) / scale), counted from the picture's corner) lies in the
+// band: they show the picture, the dark line of the outline lies right
+// beside them, and the darkening covers the rest of the picture.
+TEST_P(FractionalZoomTest, BandEdgeAndDarkeningFollowTheNearestPicturePixel) {
+  QImage picture(200, 150, QImage::Format_RGB32);
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, qRgb(x, y, 200));
+  Load(*widget, picture);
+  View().SetZoomFilter(TResampleFilter::rfNearest);
+  View().SetZoom(GetParam());
+  View().SetViewX(0);
+  View().SetViewY(0);
+  const double scale = GetParam() / 100.0;
+  const QPoint corner = PictureCorner();
+  // Held on the picture: the last display pixel may lie past its end.
+  auto column = [&](int x) { return std::min(int(std::floor((x - corner.x() + 0.5) / scale)), 199); };
+  auto row = [&](int y) { return std::min(int(std::floor((y - corner.y() + 0.5) / scale)), 149); };
+  const TIVBox bands[] = {{20, 41, 131, 13}, {33, 25, 69, 47}, {51, 53, 90, 3}};
+  for (const TIVBox& box : bands) {
+    View().Select(box.x, box.y, box.x + box.width, box.y + box.height);
+    const QImage shown = Shown();
+    const QRect pictureRect =
+        QRect(corner, QSize(View().ZoomedWidth(), View().ZoomedHeight())) & shown.rect();
+    QRect span;  // display pixels whose nearest picture pixel lies in the band
+    for (int y = pictureRect.top(); y <= pictureRect.bottom(); ++y)
+      for (int x = pictureRect.left(); x <= pictureRect.right(); ++x)
+        if (QRect(box.x, box.y, box.width, box.height).contains(column(x), row(y)))
+          span |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(span.isEmpty());
+    for (int y = pictureRect.top(); y <= pictureRect.bottom(); ++y) {
+      for (int x = pictureRect.left(); x <= pictureRect.right(); ++x) {
+        const QPoint at(x, y);
+        const QRgb own = picture.pixel(column(x), row(y));
+        const QRgb got = shown.pixel(at);
+        if (span.contains(at)) {
+          ASSERT_EQ(got, own) << GetParam() << "% band pixel " << x << "," << y;
+        } else if (span.adjusted(-1, -1, 1, 1).contains(at)) {
+          const bool besideAnEdge = (x >= span.left() && x <= span.right()) ||
+                                    (y >= span.top() && y <= span.bottom());
+          if (besideAnEdge) {
+            ASSERT_EQ(got, qRgb(0, 0, 0)) << GetParam() << "% outline " << x << "," << y;
+          }
+        } else if (!FrameZone(span).contains(at)) {
+          const bool marked = (x - corner.x() + y - corner.y()) % 2 == 0;
+          ASSERT_EQ(got, marked ? kOuterMarkColor : own)
+              << GetParam() << "% outside " << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Zooms, FractionalZoomTest, ::testing::Values(75.0, 175.0));
+
 }  // namespace
 }  // namespace iv
