@@ -35,8 +35,7 @@ TImageViewWidget::TImageViewWidget(QWidget* parent)
   setFrameShape(QFrame::NoFrame);
   viewport()->setMouseTracking(true);
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
-  connect(fView.get(), &TImageView::repaintNeeded, viewport(),
-          qOverload<>(&QWidget::update));
+  connect(fView.get(), &TImageView::repaintNeeded, this, &TImageViewWidget::RepaintChanges);
   connect(fView.get(), &TImageView::geometryChanged, this, &TImageViewWidget::SyncScrollBars);
   connect(horizontalScrollBar(), &QScrollBar::valueChanged, this,
           [this](int value) { fView->SetViewX(value); });
@@ -65,10 +64,24 @@ void TImageViewWidget::SyncScrollBars() {
           fView->HorzScrollLineStep, fView->ViewX());
   SyncBar(verticalScrollBar(), fView->MaxViewY(), fView->ClientHeight(),
           fView->VertScrollLineStep, fView->ViewY());
-  viewport()->update();
+  RepaintChanges();
 }
 
-void TImageViewWidget::paintEvent(QPaintEvent*) {
+void TImageViewWidget::RepaintChanges() {
+  // A locked view keeps showing what it showed; unlocking asks again.
+  if (fView->PaintLockCount() > 0) return;
+  const ViewScene now =
+      fRenderer->Scene(*fView, viewport()->size(), fInput->Hint(), fInput->HintPos());
+  const SceneChange change = ChangeBetween(fRequested, now);
+  fRequested = now;
+  if (!change.scroll.isNull()) {
+    fRenderer->Scroll(change.scroll);
+    viewport()->scroll(change.scroll.x(), change.scroll.y());
+  }
+  if (!change.region.isEmpty()) viewport()->update(change.region);
+}
+
+void TImageViewWidget::paintEvent(QPaintEvent* event) {
   QPainter painter(viewport());
   if (fView->PaintLockCount() > 0) {
     // Locked: the view keeps showing what it showed before.
@@ -80,7 +93,7 @@ void TImageViewWidget::paintEvent(QPaintEvent*) {
   }
   painter.drawImage(0, 0,
                     fRenderer->Render(*fView, viewport()->size(), fInput->Hint(),
-                                      fInput->HintPos()));
+                                      fInput->HintPos(), event->region()));
   if (fRenderer->ShowsPreview()) ScheduleFullQuality();
 }
 
@@ -155,10 +168,7 @@ void TImageViewWidget::AfterInput() {
   } else {
     fAutoScroll.stop();
   }
-  if (fInput->Hint() != fShownHint) {
-    fShownHint = fInput->Hint();
-    viewport()->update();
-  }
+  RepaintChanges();
 }
 
 }  // namespace iv

@@ -2,11 +2,14 @@
 
 #include "imageview/model/imageview.h"
 #include "viewcomposer.h"
+#include "viewmapping.h"
 #include "viewoverlay.h"
 
 #include <QPainter>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 namespace iv {
 namespace {
@@ -75,47 +78,71 @@ void ViewRenderer::CompletePreview(const TImageView& view) {
   if (PictureKey(view) == fPictureKey) fFrames.CompletePreview(fLevels);
 }
 
+ViewScene ViewRenderer::Scene(const TImageView& view, QSize client, const QString& hint,
+                              QPoint hintPos) const {
+  return SceneOf(view, client, view.IsEmpty() ? 0 : PictureKey(view), hint, hintPos);
+}
+
+void ViewRenderer::Scroll(QPoint delta) {
+  if (fShown.isNull() || delta.isNull()) return;
+  const int width = fShown.width();
+  const int height = fShown.height();
+  if (std::abs(delta.x()) >= width || std::abs(delta.y()) >= height) return;
+  const int columns = width - std::abs(delta.x());
+  const int from = std::max(0, -delta.x());
+  const int to = std::max(0, delta.x());
+  auto moveRow = [&](int source, int dest) {
+    auto* in = reinterpret_cast<const uint32_t*>(fShown.constScanLine(source)) + from;
+    auto* out = reinterpret_cast<uint32_t*>(fShown.scanLine(dest)) + to;
+    std::memmove(out, in, size_t(columns) * 4);
+  };
+  // Rows are moved in the order that reads each before it is overwritten.
+  if (delta.y() > 0) {
+    for (int y = height - 1; y >= delta.y(); --y) moveRow(y - delta.y(), y);
+  } else {
+    for (int y = 0; y < height + delta.y(); ++y) moveRow(y - delta.y(), y);
+  }
+}
+
 const QImage& ViewRenderer::Render(const TImageView& view, QSize client, const QString& hint,
-                                   QPoint hintPos) {
-  // Opaque pixels: drawing the image onto the window is a plain copy.
-  if (fShown.size() != client) fShown = QImage(client, QImage::Format_RGB32);
+                                   QPoint hintPos, const QRegion& asked) {
+  QRegion region = asked;
+  if (fShown.size() != client) {
+    // Opaque pixels: drawing the image onto the window is a plain copy.
+    fShown = QImage(client, QImage::Format_RGB32);
+    region = QRect(QPoint(0, 0), client);
+  }
   if (client.isEmpty()) return fShown;
   const QRect clientRect(QPoint(0, 0), client);
+  region &= clientRect;
+  const ViewScene scene = Scene(view, client, hint, hintPos);
   ComposeParams params;
   params.background = view.Background();
-  params.picturePos = QPoint(view.PictureOffsetX(), view.PictureOffsetY());
-  const ViewMapping mapping = MappingOf(view);
-  QRect visible;  // display pixels of the picture in sight
-  if (!view.IsEmpty()) {
-    visible = QRect(view.ViewX(), view.ViewY(),
-                    std::min(client.width() - params.picturePos.x(),
-                             view.ZoomedWidth() - view.ViewX()),
-                    std::min(client.height() - params.picturePos.y(),
-                             view.ZoomedHeight() - view.ViewY()));
-  }
+  params.picturePos = scene.picturePlace.topLeft();
   const ImageFrame noPicture{QImage()};
   const FrameRows* frame = &noPicture;
-  if (!visible.isEmpty()) {
+  if (!scene.picturePlace.isEmpty()) {
     TakePicture(view);
     FrameRequest request;
     request.picture = fPictureKey;
-    request.scaleX = mapping.scaleX;
-    request.scaleY = mapping.scaleY;
-    request.kernel = KernelForFilter(view.ZoomFilter());
-    request.rect = visible;
+    request.scaleX = scene.zoomX / 100.0;
+    request.scaleY = scene.zoomY / 100.0;
+    request.kernel = scene.kernel;
+    request.rect = QRect(scene.view, scene.picturePlace.size());
     frame = &fFrames.Render(fLevels, request);
     params.pictureOpaque = fLevels.Opaque();
-    if (view.Selected()) params.band = mapping.ClientRect(BandOf(view));
-    params.markOuter = view.SelectionOptions() & ivsoMarkOuter;
+    params.band = scene.band;
+    params.markOuter = scene.markOuter;
   }
-  ComposeView(*frame, params, fShown);
+  for (const QRect& part : region) ComposeView(*frame, params, fShown, part);
 
-  const QRect picture(params.picturePos, frame->Rect().size());
   QPainter painter(&fShown);
-  PaintBackgroundStyle(painter, clientRect, picture, view.BackgroundStyle(), view.Background());
-  if (!visible.isEmpty()) {
-    if (view.DisplayGrid()) PaintGrid(painter, mapping, picture);
-    if (view.Selected() && view.VisibleSelection()) PaintBandFrame(painter, params.band);
+  painter.setClipRegion(region);
+  PaintBackgroundStyle(painter, clientRect, scene.picturePlace, view.BackgroundStyle(),
+                       view.Background());
+  if (!scene.picturePlace.isEmpty()) {
+    if (scene.grid) PaintGrid(painter, MappingOf(view), scene.picturePlace);
+    if (scene.bandVisible) PaintBandFrame(painter, scene.band);
   }
   PaintHint(painter, hint, hintPos, clientRect);
   return fShown;

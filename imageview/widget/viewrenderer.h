@@ -2,13 +2,16 @@
 // Draws a TImageView into an image of its client area: picture resampled
 // by the view's zoom filter (the reduced copies and the last frame kept
 // between calls), darkening outside the band, background, grid, band frame
-// and the drag hint.
+// and the drag hint. Only the region asked for is drawn; the image keeps
+// the rest as drawn before (moved by Scroll).
 
 #include "framecache.h"
 #include "picturelevels.h"
+#include "viewscene.h"
 
 #include <QImage>
 #include <QPoint>
+#include <QRegion>
 #include <QSize>
 #include <QString>
 
@@ -20,10 +23,16 @@ class TImageView;
 
 class ViewRenderer {
  public:
+  // Draws `region` (client coordinates) of the view into the image.
   const QImage& Render(const TImageView& view, QSize client, const QString& hint,
-                       QPoint hintPos);
+                       QPoint hintPos, const QRegion& region);
   // The image drawn last.
   const QImage& Shown() const { return fShown; }
+  // Moves the pixels of the image by delta, as the screen's are moved; the
+  // strip uncovered keeps no meaning until it is drawn.
+  void Scroll(QPoint delta);
+  // The scene `view` shows now, told apart from other scenes by its picture.
+  ViewScene Scene(const TImageView& view, QSize client, const QString& hint, QPoint hintPos) const;
   // The image drawn last shows the picture as a quick preview: the reduced
   // copy its full quality needs is not built yet.
   bool ShowsPreview() const { return fFrames.IsPreview(); }

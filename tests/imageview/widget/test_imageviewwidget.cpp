@@ -3,9 +3,12 @@
 
 #include "imageview/widget/bandinteraction.h"
 #include "imageview/widget/viewcomposer.h"
+#include "imageview/widget/viewmapping.h"
 #include "widget_test_support.h"
 
 #include <QApplication>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -470,6 +473,96 @@ TEST_P(FractionalZoomTest, BandEdgeAndDarkeningFollowTheNearestPicturePixel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Zooms, FractionalZoomTest, ::testing::Values(75.0, 175.0));
+
+
+// The regions of the paint events a widget receives.
+class PaintRegions : public QObject {
+ public:
+  explicit PaintRegions(QWidget* widget) { widget->installEventFilter(this); }
+  QRegion Take() {
+    QRegion taken = fRegion;
+    fRegion = QRegion();
+    return taken;
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) fRegion += static_cast<QPaintEvent*>(event)->region();
+    return false;
+  }
+
+ private:
+  QRegion fRegion;
+};
+
+struct StepCase {
+  double zoom;
+  int rows;         // band steps by this many picture rows
+  int viewFollows;  // and the view by this many client pixels
+};
+
+class BandStepRepaintTest : public ImageViewWidgetTest,
+                            public ::testing::WithParamInterface<StepCase> {
+ protected:
+  // What the window shows, as painted (not drawn again for the look).
+  QImage OnScreen() {
+    const QPoint at = widget->viewport()->mapTo(widget.get(), QPoint(0, 0));
+    return widget->screen()
+        ->grabWindow(widget->winId(), at.x(), at.y(), widget->viewport()->width(),
+                     widget->viewport()->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+  }
+  static void Settle() {
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  }
+};
+
+// A band step repaints only the band's old and new surroundings and, when
+// the view follows, the strip it uncovers; what the window shows then
+// equals the view drawn afresh.
+TEST_P(BandStepRepaintTest, AStepRepaintsOnlyWhatItChanges) {
+  const StepCase c = GetParam();
+  widget->resize(420, 320);
+  Load(*widget, NoisePicture(700, 1400, 40, QImage::Format_BGR888));
+  View().SetZoom(c.zoom);
+  int top = 600;
+  View().Select(0, top, 699, top + 32);
+  View().SetViewY(int(top * c.zoom / 100) - 100);
+  Settle();
+  PaintRegions painted(widget->viewport());
+  const QRect client = widget->viewport()->rect();
+  for (int step = 0; step < 6; ++step) {
+    const QRect oldBand = MappingOf(View()).ClientRect(BandOf(View()));
+    top += c.rows;
+    View().LockPaint();
+    View().Select(0, top, 699, top + 32);
+    View().SetViewY(View().ViewY() + c.viewFollows);
+    View().UnLockPaint();
+    Settle();
+    const QRect newBand = MappingOf(View()).ClientRect(BandOf(View()));
+    const QRegion region = painted.Take();
+    auto strip = [&](const QRect& band) {
+      return QRect(0, band.top() - kGripSize - 1, client.width(), band.height() + 2 * kGripSize + 2);
+    };
+    QRegion allowed = QRegion(strip(oldBand.translated(0, -c.viewFollows))) + strip(newBand);
+    if (c.viewFollows > 0)
+      allowed += QRect(0, client.height() - c.viewFollows, client.width(), c.viewFollows);
+    EXPECT_TRUE((region - allowed).isEmpty()) << "step " << step << " repainted " << region.boundingRect().y() << "+"
+        << region.boundingRect().height();
+    EXPECT_TRUE((QRegion(newBand & client) - region).isEmpty()) << "step " << step;
+    EXPECT_TRUE((QRegion(oldBand.translated(0, -c.viewFollows) & client) - region).isEmpty())
+        << "step " << step;
+    const QImage shown = OnScreen();
+    ASSERT_EQ(shown, Shown()) << "step " << step;
+    painted.Take();  // the look drawn afresh is no step's repaint
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, BandStepRepaintTest,
+                         ::testing::Values(StepCase{100, 33, 0}, StepCase{100, 33, 33},
+                                           StepCase{37, 33, 0}, StepCase{37, 33, 13},
+                                           StepCase{175, 33, 57}, StepCase{175, -33, 0}));
 
 }  // namespace
 }  // namespace iv
