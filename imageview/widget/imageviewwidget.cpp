@@ -46,6 +46,11 @@ TImageViewWidget::TImageViewWidget(QWidget* parent)
     fInput->AutoScroll();
     AfterInput();
   });
+  // A zero interval: a turn runs once the pending events are handled.
+  fBuildAhead.setInterval(0);
+  connect(&fBuildAhead, &QTimer::timeout, this, [this] {
+    if (!fRenderer->BuildAhead(*fView)) fBuildAhead.stop();
+  });
   SyncBounds();
 }
 
@@ -95,6 +100,7 @@ void TImageViewWidget::paintEvent(QPaintEvent* event) {
                     fRenderer->Render(*fView, viewport()->size(), fInput->Hint(),
                                       fInput->HintPos(), event->region()));
   if (fRenderer->ShowsPreview()) ScheduleFullQuality();
+  if (!fBuildAhead.isActive()) fBuildAhead.start();
 }
 
 void TImageViewWidget::ScheduleFullQuality() {

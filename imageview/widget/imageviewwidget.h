@@ -56,6 +56,8 @@ class TImageViewWidget : public QAbstractScrollArea {
   std::unique_ptr<ViewInput> fInput;
   std::unique_ptr<ViewRenderer> fRenderer;
   QTimer fAutoScroll;
+  // Builds the reduced copies of a picture drawn while nothing else waits.
+  QTimer fBuildAhead;
   bool fFullQualityScheduled = false;
   ViewScene fRequested;  // the scene the screen shows once the asked-for repaints are done
 };

@@ -78,6 +78,13 @@ void ViewRenderer::CompletePreview(const TImageView& view) {
   if (PictureKey(view) == fPictureKey) fFrames.CompletePreview(fLevels);
 }
 
+bool ViewRenderer::BuildAhead(const TImageView& view) {
+  // About a millisecond of work, so that input waits no longer than that.
+  constexpr int64_t kPixelsPerTurn = int64_t(1) << 20;
+  if (fLevels.IsNull() || view.IsEmpty() || PictureKey(view) != fPictureKey) return false;
+  return fLevels.BuildAhead(kPixelsPerTurn);
+}
+
 ViewScene ViewRenderer::Scene(const TImageView& view, QSize client, const QString& hint,
                               QPoint hintPos) const {
   return SceneOf(view, client, view.IsEmpty() ? 0 : PictureKey(view), hint, hintPos);

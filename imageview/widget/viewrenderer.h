@@ -39,6 +39,10 @@ class ViewRenderer {
   // Builds what the preview lacked, unless the view shows another picture
   // by now; the next Render draws at full quality.
   void CompletePreview(const TImageView& view);
+  // Spare time: builds a little more of the reduced copies a zoom-out of
+  // the picture drawn last would use. False when nothing is left to build,
+  // or the view shows another picture by now (its next Render starts over).
+  bool BuildAhead(const TImageView& view);
 
  private:
   void TakePicture(const TImageView& view);

@@ -475,6 +475,30 @@ TEST_P(FractionalZoomTest, BandEdgeAndDarkeningFollowTheNearestPicturePixel) {
 INSTANTIATE_TEST_SUITE_P(Zooms, FractionalZoomTest, ::testing::Values(75.0, 175.0));
 
 
+// Once the picture is drawn, spare time builds its reduced copies: the
+// first zoom-out is then drawn at full quality at once, no preview first.
+// A picture that replaces it in the middle of the building is drawn as
+// right as in a fresh view.
+TEST_F(ImageViewWidgetTest, SpareTimeBuildsTheReducedCopiesOfAZoomOut) {
+  const QImage first = NoisePicture(1500, 1450, 41, QImage::Format_BGR888);
+  const QImage second = NoisePicture(1400, 1500, 42, QImage::Format_BGR888);
+  Load(*widget, first);
+  Shown();
+  QApplication::processEvents();  // a turn of the building, not all of it
+  Load(*widget, second);
+  Shown();
+  for (int i = 0; i < 50; ++i) QApplication::processEvents();
+  View().SetZoom(30);
+  const QImage firstFrame = Shown();
+
+  auto fresh = NewWidget(widget->size());
+  Load(*fresh, second);
+  fresh->View().SetZoom(30);
+  Shown(*fresh);
+  QApplication::processEvents();  // the full-quality frame after a preview
+  EXPECT_EQ(firstFrame, Shown(*fresh));
+}
+
 // The regions of the paint events a widget receives.
 class PaintRegions : public QObject {
  public:
