@@ -75,12 +75,14 @@ void TImageViewWidget::SyncScrollBars() {
 void TImageViewWidget::RepaintChanges() {
   // A locked view keeps showing what it showed; unlocking asks again.
   if (fView->PaintLockCount() > 0) return;
+  const double dpr = viewport()->devicePixelRatioF();
   const ViewScene now =
-      fRenderer->Scene(*fView, viewport()->size(), fInput->Hint(), fInput->HintPos());
-  const SceneChange change = ChangeBetween(fRequested, now);
+      fRenderer->Scene(*fView, viewport()->size(), dpr, fInput->Hint(), fInput->HintPos());
+  const SceneChange device = ChangeBetween(fRequested, now);
+  const SceneChange change = LogicalChange(device, dpr, viewport()->size());
   fRequested = now;
   if (!change.scroll.isNull()) {
-    fRenderer->Scroll(change.scroll);
+    fRenderer->Scroll(device.scroll);
     viewport()->scroll(change.scroll.x(), change.scroll.y());
   }
   if (!change.region.isEmpty()) viewport()->update(change.region);
@@ -97,8 +99,8 @@ void TImageViewWidget::paintEvent(QPaintEvent* event) {
     return;
   }
   painter.drawImage(0, 0,
-                    fRenderer->Render(*fView, viewport()->size(), fInput->Hint(),
-                                      fInput->HintPos(), event->region()));
+                    fRenderer->Render(*fView, viewport()->size(), viewport()->devicePixelRatioF(),
+                                      fInput->Hint(), fInput->HintPos(), event->region()));
   if (fRenderer->ShowsPreview()) ScheduleFullQuality();
   if (!fBuildAhead.isActive()) fBuildAhead.start();
 }

@@ -85,9 +85,9 @@ bool ViewRenderer::BuildAhead(const TImageView& view) {
   return fLevels.BuildAhead(kPixelsPerTurn);
 }
 
-ViewScene ViewRenderer::Scene(const TImageView& view, QSize client, const QString& hint,
-                              QPoint hintPos) const {
-  return SceneOf(view, client, view.IsEmpty() ? 0 : PictureKey(view), hint, hintPos);
+ViewScene ViewRenderer::Scene(const TImageView& view, QSize client, double dpr,
+                              const QString& hint, QPoint hintPos) const {
+  return SceneOf(view, client, dpr, view.IsEmpty() ? 0 : PictureKey(view), hint, hintPos);
 }
 
 void ViewRenderer::Scroll(QPoint delta) {
@@ -111,18 +111,18 @@ void ViewRenderer::Scroll(QPoint delta) {
   }
 }
 
-const QImage& ViewRenderer::Render(const TImageView& view, QSize client, const QString& hint,
-                                   QPoint hintPos, const QRegion& asked) {
-  QRegion region = asked;
-  if (fShown.size() != client) {
+const QImage& ViewRenderer::Render(const TImageView& view, QSize client, double dpr,
+                                   const QString& hint, QPoint hintPos, const QRegion& asked) {
+  const ViewScene scene = Scene(view, client, dpr, hint, hintPos);
+  QRegion region = DeviceRegion(asked, dpr);
+  if (fShown.size() != scene.client || fShown.devicePixelRatio() != dpr) {
     // Opaque pixels: drawing the image onto the window is a plain copy.
-    fShown = QImage(client, QImage::Format_RGB32);
-    region = QRect(QPoint(0, 0), client);
+    fShown = QImage(scene.client, QImage::Format_RGB32);
+    fShown.setDevicePixelRatio(dpr);
+    region = QRect(QPoint(0, 0), scene.client);
   }
   if (client.isEmpty()) return fShown;
-  const QRect clientRect(QPoint(0, 0), client);
-  region &= clientRect;
-  const ViewScene scene = Scene(view, client, hint, hintPos);
+  region &= QRect(QPoint(0, 0), scene.client);
   ComposeParams params;
   params.background = view.Background();
   params.picturePos = scene.picturePlace.topLeft();
@@ -132,8 +132,8 @@ const QImage& ViewRenderer::Render(const TImageView& view, QSize client, const Q
     TakePicture(view);
     FrameRequest request;
     request.picture = fPictureKey;
-    request.scaleX = scene.zoomX / 100.0;
-    request.scaleY = scene.zoomY / 100.0;
+    request.scaleX = scene.zoomX / 100.0 * dpr;
+    request.scaleY = scene.zoomY / 100.0 * dpr;
     request.kernel = scene.kernel;
     request.rect = QRect(scene.view, scene.picturePlace.size());
     frame = &fFrames.Render(fLevels, request);
@@ -143,13 +143,22 @@ const QImage& ViewRenderer::Render(const TImageView& view, QSize client, const Q
   }
   for (const QRect& part : region) ComposeView(*frame, params, fShown, part);
 
+  // The background's pattern and the hint in logical pixels, the grid and
+  // the band in device pixels, so that they lie on the picture's pixels.
   QPainter painter(&fShown);
-  painter.setClipRegion(region);
-  PaintBackgroundStyle(painter, clientRect, scene.picturePlace, view.BackgroundStyle(),
+  const QRect clientRect(QPoint(0, 0), client);
+  painter.setClipRegion(LogicalRegion(region, dpr));
+  const QRect logicalPlace = LogicalRegion(scene.picturePlace, dpr).boundingRect();
+  PaintBackgroundStyle(painter, clientRect, logicalPlace, view.BackgroundStyle(),
                        view.Background());
   if (!scene.picturePlace.isEmpty()) {
-    if (scene.grid) PaintGrid(painter, MappingOf(view), scene.picturePlace);
-    if (scene.bandVisible) PaintBandFrame(painter, scene.band);
+    painter.save();
+    painter.scale(1.0 / dpr, 1.0 / dpr);
+    painter.setClipRegion(region);
+    const int unit = PixelUnit(dpr);
+    if (scene.grid) PaintGrid(painter, MappingOf(view, dpr), scene.picturePlace, unit);
+    if (scene.bandVisible) PaintBandFrame(painter, scene.band, unit);
+    painter.restore();
   }
   PaintHint(painter, hint, hintPos, clientRect);
   return fShown;

@@ -2,8 +2,10 @@
 // Draws a TImageView into an image of its client area: picture resampled
 // by the view's zoom filter (the reduced copies and the last frame kept
 // between calls), darkening outside the band, background, grid, band frame
-// and the drag hint. Only the region asked for is drawn; the image keeps
-// the rest as drawn before (moved by Scroll).
+// and the drag hint, in the device pixels of the screen (dpr of them to a
+// logical pixel) so that a high-density screen shows the picture sharp.
+// Only the region asked for is drawn; the image keeps the rest as drawn
+// before (moved by Scroll).
 
 #include "framecache.h"
 #include "picturelevels.h"
@@ -23,16 +25,19 @@ class TImageView;
 
 class ViewRenderer {
  public:
-  // Draws `region` (client coordinates) of the view into the image.
-  const QImage& Render(const TImageView& view, QSize client, const QString& hint,
+  // Draws `region` (logical client coordinates) of the view into the
+  // image, which has the client's size in device pixels.
+  const QImage& Render(const TImageView& view, QSize client, double dpr, const QString& hint,
                        QPoint hintPos, const QRegion& region);
   // The image drawn last.
   const QImage& Shown() const { return fShown; }
-  // Moves the pixels of the image by delta, as the screen's are moved; the
+  // Moves the pixels of the image by delta device pixels, as the screen's
+  // are moved; the
   // strip uncovered keeps no meaning until it is drawn.
   void Scroll(QPoint delta);
   // The scene `view` shows now, told apart from other scenes by its picture.
-  ViewScene Scene(const TImageView& view, QSize client, const QString& hint, QPoint hintPos) const;
+  ViewScene Scene(const TImageView& view, QSize client, double dpr, const QString& hint,
+                  QPoint hintPos) const;
   // The image drawn last shows the picture as a quick preview: the reduced
   // copy its full quality needs is not built yet.
   bool ShowsPreview() const { return fFrames.IsPreview(); }

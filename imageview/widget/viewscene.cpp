@@ -6,14 +6,31 @@
 #include "viewoverlay.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace iv {
 
-ViewScene SceneOf(const TImageView& view, QSize client, uint64_t pictureKey, const QString& hint,
-                  QPoint hintPos) {
+int PixelUnit(double dpr) { return std::max(1, int(std::lround(dpr))); }
+
+QRegion DeviceRegion(const QRegion& region, double dpr) {
+  QRegion device;
+  for (const QRect& r : region) {
+    const int left = int(std::floor(r.left() * dpr));
+    const int top = int(std::floor(r.top() * dpr));
+    device += QRect(left, top, int(std::ceil((r.right() + 1) * dpr)) - left,
+                    int(std::ceil((r.bottom() + 1) * dpr)) - top);
+  }
+  return device;
+}
+
+QRegion LogicalRegion(const QRegion& region, double dpr) { return DeviceRegion(region, 1.0 / dpr); }
+
+ViewScene SceneOf(const TImageView& view, QSize client, double dpr, uint64_t pictureKey,
+                  const QString& hint, QPoint hintPos) {
   ViewScene scene;
   scene.valid = true;
-  scene.client = client;
+  scene.dpr = dpr;
+  scene.client = QSize(int(std::ceil(client.width() * dpr)), int(std::ceil(client.height() * dpr)));
   scene.background = view.Background();
   scene.backgroundStyle = view.BackgroundStyle();
   scene.hint = hint;
@@ -23,21 +40,23 @@ ViewScene SceneOf(const TImageView& view, QSize client, uint64_t pictureKey, con
   scene.zoomX = view.ZoomX();
   scene.zoomY = view.ZoomY();
   scene.kernel = KernelForFilter(view.ZoomFilter());
-  scene.view = QPoint(view.ViewX(), view.ViewY());
-  const QPoint pos(view.PictureOffsetX(), view.PictureOffsetY());
-  scene.picturePlace =
-      QRect(pos, QSize(std::min(client.width() - pos.x(), view.ZoomedWidth() - view.ViewX()),
-                       std::min(client.height() - pos.y(), view.ZoomedHeight() - view.ViewY())));
+  scene.view = QPoint(ToDevice(view.ViewX(), dpr), ToDevice(view.ViewY(), dpr));
+  const QPoint pos(ToDevice(view.PictureOffsetX(), dpr), ToDevice(view.PictureOffsetY(), dpr));
+  const QSize zoomed(ToDevice(view.ZoomedWidth(), dpr), ToDevice(view.ZoomedHeight(), dpr));
+  scene.picturePlace = QRect(pos, QSize(std::min(scene.client.width() - pos.x(),
+                                                 zoomed.width() - scene.view.x()),
+                                        std::min(scene.client.height() - pos.y(),
+                                                 zoomed.height() - scene.view.y())));
   scene.selected = view.Selected();
-  if (scene.selected) scene.band = MappingOf(view).ClientRect(BandOf(view));
+  if (scene.selected) scene.band = MappingOf(view, dpr).ClientRect(BandOf(view));
   scene.markOuter = view.SelectionOptions() & ivsoMarkOuter;
   scene.bandVisible = scene.selected && view.VisibleSelection();
   scene.grid = view.DisplayGrid();
   return scene;
 }
 
-QRect BandSurroundings(const QRect& band) {
-  const int reach = std::max(kGripSize, kBandOutlineWidth);
+QRect BandSurroundings(const QRect& band, int unit) {
+  const int reach = std::max(kGripSize, kBandOutlineWidth) * unit;
   return band.adjusted(-reach, -reach, reach, reach);
 }
 
@@ -70,11 +89,26 @@ SceneChange ChangeBetween(const ViewScene& before, const ViewScene& after) {
       change.region += QRegion(client) - place;
   }
   if (bandMoves || before.bandVisible != after.bandVisible) {
-    if (before.selected) change.region += BandSurroundings(before.band.translated(change.scroll));
-    if (after.selected) change.region += BandSurroundings(after.band);
+    const int unit = PixelUnit(after.dpr);
+    if (before.selected)
+      change.region += BandSurroundings(before.band.translated(change.scroll), unit);
+    if (after.selected) change.region += BandSurroundings(after.band, unit);
   }
   change.region &= client;
   return change;
+}
+
+SceneChange LogicalChange(const SceneChange& change, double dpr, QSize client) {
+  SceneChange logical;
+  const QPointF scroll = QPointF(change.scroll) / dpr;
+  logical.scroll = scroll.toPoint();
+  if (QPointF(logical.scroll) * dpr != QPointF(change.scroll)) {
+    logical.scroll = QPoint();
+    logical.region = QRect(QPoint(0, 0), client);
+    return logical;
+  }
+  logical.region = LogicalRegion(change.region, dpr) & QRect(QPoint(0, 0), client);
+  return logical;
 }
 
 }  // namespace iv

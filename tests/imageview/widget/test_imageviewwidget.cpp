@@ -27,9 +27,7 @@ namespace {
 
 using widgettest::NoisePicture;
 
-constexpr TIVSelectionOptions kChartOptions = ivsoSizeable | ivsoMoveable | ivsoMarkOuter |
-                                              ivsoCanScroll | ivsoDisableOneClickDeselect |
-                                              ivsoDisableNewSelection;
+using widgettest::kChartOptions;
 
 class ImageViewWidgetTest : public ::testing::Test {
  protected:
@@ -39,24 +37,13 @@ class ImageViewWidgetTest : public ::testing::Test {
   }
 
   static std::unique_ptr<TImageViewWidget> NewWidget(QSize size) {
-    auto w = std::make_unique<TImageViewWidget>();
-    w->resize(size);
-    w->View().SetSelectionOptions(kChartOptions);
-    w->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-    return w;
+    return widgettest::NewWidget(size);
   }
-
-  static void Load(TImageViewWidget& w, const QImage& picture) {
-    w.View().IVBitmap()->CopyFromTBitmap(picture);
-    w.View().Update();
-  }
+  static void Load(TImageViewWidget& w, const QImage& picture) { widgettest::Load(w, picture); }
 
   TImageView& View() { return widget->View(); }
   QImage Shown() const { return Shown(*widget); }
-  static QImage Shown(TImageViewWidget& w) {
-    return w.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-  }
+  static QImage Shown(TImageViewWidget& w) { return widgettest::Drawn(w); }
   QPoint PictureCorner() const {
     return {widget->View().PictureOffsetX() - widget->View().ViewX(),
             widget->View().PictureOffsetY() - widget->View().ViewY()};
@@ -528,15 +515,7 @@ struct StepCase {
 class BandStepRepaintTest : public ImageViewWidgetTest,
                             public ::testing::WithParamInterface<StepCase> {
  protected:
-  // What the window shows, as painted (not drawn again for the look).
-  QImage OnScreen() {
-    const QPoint at = widget->viewport()->mapTo(widget.get(), QPoint(0, 0));
-    return widget->screen()
-        ->grabWindow(widget->winId(), at.x(), at.y(), widget->viewport()->width(),
-                     widget->viewport()->height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
-  }
+  QImage OnScreen() { return widgettest::OnScreen(*widget); }
   static void Settle() {
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
   }
