@@ -20,11 +20,9 @@ const bool kTwoDevicePixels = [] {
 
 // Black and white pixels in turn.
 QImage CheckerPicture(int width, int height) {
-  QImage picture(width, height, QImage::Format_RGB32);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-      picture.setPixel(x, y, (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
-  return picture;
+  return widgettest::PictureOf(width, height, [](int x, int y) {
+    return (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+  });
 }
 
 class HiDpiTest : public ::testing::Test {

@@ -348,13 +348,10 @@ class BandOutlineTest : public ImageViewWidgetTest,
 // point along its edges (the grips aside), one of the pixels just outside
 // it differs strongly from the picture beneath.
 TEST_P(BandOutlineTest, TheOutlineStandsOutAllAroundTheBand) {
-  QImage picture(200, 150, QImage::Format_RGB32);
-  for (int y = 0; y < picture.height(); ++y)
-    for (int x = 0; x < picture.width(); ++x)
-      picture.setPixel(x, y,
-                       x % 6 < GetParam().lineWidth || y % 6 < GetParam().lineWidth
-                           ? GetParam().gridLine
-                           : GetParam().ground);
+  const GroundCase c = GetParam();
+  const QImage picture = widgettest::PictureOf(200, 150, [&](int x, int y) {
+    return x % 6 < c.lineWidth || y % 6 < c.lineWidth ? c.gridLine : c.ground;
+  });
   Load(*widget, picture);
   View().SetSelectionOptions(kChartOptions & ~ivsoMarkOuter);
   View().Select(20, 40, 180, 73);
@@ -411,9 +408,8 @@ class FractionalZoomTest : public ImageViewWidgetTest,
 // band: they show the picture, the dark line of the outline lies right
 // beside them, and the darkening covers the rest of the picture.
 TEST_P(FractionalZoomTest, BandEdgeAndDarkeningFollowTheNearestPicturePixel) {
-  QImage picture(200, 150, QImage::Format_RGB32);
-  for (int y = 0; y < picture.height(); ++y)
-    for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, qRgb(x, y, 200));
+  const QImage picture =
+      widgettest::PictureOf(200, 150, [](int x, int y) { return qRgb(x, y, 200); });
   Load(*widget, picture);
   View().SetZoomFilter(TResampleFilter::rfNearest);
   View().SetZoom(GetParam());

@@ -24,6 +24,13 @@ QImage NoisePicture(int width, int height, uint32_t seed, QImage::Format format)
   return image.convertToFormat(format);
 }
 
+QImage PictureOf(int width, int height, const std::function<QRgb(int, int)>& colourAt) {
+  QImage image(width, height, QImage::Format_RGB32);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) image.setPixel(x, y, colourAt(x, y));
+  return image;
+}
+
 QImage SmoothPicture(int width, int height, QImage::Format format) {
   QImage image(width, height, QImage::Format_RGB32);
   for (int y = 0; y < height; ++y)

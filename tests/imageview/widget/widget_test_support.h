@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace widgettest {
@@ -27,6 +28,9 @@ QImage OnScreen(iv::TImageViewWidget& widget);
 // A picture of pseudo-random colours (fixed by `seed`). No channel ever
 // takes the value 97, so no picture pixel looks like the outer mark.
 QImage NoisePicture(int width, int height, uint32_t seed, QImage::Format format);
+
+// A 32-bit picture whose pixel (x, y) is colourAt(x, y).
+QImage PictureOf(int width, int height, const std::function<QRgb(int, int)>& colourAt);
 
 // A picture whose colours change slowly from pixel to pixel.
 QImage SmoothPicture(int width, int height, QImage::Format format);
