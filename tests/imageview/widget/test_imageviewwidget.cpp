@@ -558,6 +558,25 @@ TEST_P(BandStepRepaintTest, AStepRepaintsOnlyWhatItChanges) {
   }
 }
 
+// Steps that follow each other faster than the window paints: a step
+// within sight, then one that scrolls, then the paint; the band's old
+// places still waiting for their repaint move with the scroll.
+TEST_F(ImageViewWidgetTest, StepsBeforeTheRepaintLeaveNoOldBandBehind) {
+  widget->resize(420, 320);
+  Load(*widget, NoisePicture(700, 1400, 44, QImage::Format_BGR888));
+  View().Select(0, 600, 699, 632);
+  View().SetViewY(500);
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  for (const int follow : {0, 40, -25, 0, 17}) {
+    View().LockPaint();
+    View().Select(0, View().SelY1() + 33, 699, View().SelY2() + 33);
+    View().SetViewY(View().ViewY() + follow);
+    View().UnLockPaint();
+  }
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  EXPECT_EQ(widgettest::OnScreen(*widget), Shown());
+}
+
 INSTANTIATE_TEST_SUITE_P(Steps, BandStepRepaintTest,
                          ::testing::Values(StepCase{100, 33, 0}, StepCase{100, 33, 33},
                                            StepCase{37, 33, 0}, StepCase{37, 33, 13},
