@@ -1,14 +1,25 @@
-// Drawing speed of the image view on a 6000 x 4000 24-bit chart picture in
-// a 1920 x 1080 client area:
-// - a band step at unchanged zoom (the band moves one row, the view offset
-//   follows by less than the client height), against QPainter::drawImage of
-//   the same visible rectangle with bilinear smoothing measured alongside;
-// - the first full-quality Lanczos-3 frame after a zoom change, with the
-//   picture's reduced copies already built (warm) and not yet (cold), and
-// - the first frame after fitting the whole picture, warm and cold; a cold
-//   view may show a quick preview first (see FramesAfterZoom's counters).
-// Times are milliseconds per frame; ratios divide by the baseline.
+// Drawing speed of the image view on a 6000 x 4000 chart picture (white
+// ground, grid lines, coloured cells) in a 1920 x 1080 client area. Every
+// benchmark here times the view's own part of a user's path: from the
+// change in the view until its pixels are painted into the window's
+// backing store; the key's handling, the settings save and the flush to
+// the screen are left out, and the names end in "PaintOnly" to say so.
+//
+// - BM_BandStepPaintOnly: the band moves one band height and the view
+//   follows it (a scroll) or not (the band stays in sight): the window
+//   repaints what changed.
+// - BM_ZoomOutColdPaintOnly: the first zoom-out right after the picture is
+//   shown, before spare time has built any reduced copy: until the
+//   full-quality frame is painted (a quick preview comes first).
+// - BM_ZoomWarmPaintOnly: a zoom from 55 % once the reduced copies are
+//   built: until the full-quality frame is painted.
+// - BM_DrawImageBaseline: QPainter::drawImage of a client-sized frame onto
+//   a client-sized image, the baseline every ratio divides by.
+// Counters: ms (median), min_ms, baseline_ms (median of the baseline
+// measured in the same benchmark), ratio (ms / baseline_ms) and, where the
+// view has a target time, target_ms and target_ratio (ms / target_ms).
 
+#include "bench/common/chartpicture.h"
 #include "imageview/widget/imageviewwidget.h"
 #include "skin/skin.h"
 
@@ -33,26 +44,14 @@ constexpr int kPictureWidth = 6000;
 constexpr int kPictureHeight = 4000;
 constexpr QSize kClient(1920, 1080);
 constexpr int kBandHeight = 33;
+constexpr double kStartZoom = 55;  // drawn before a zoom, from level 0
 
-const QImage& ChartPicture() {
-  static const QImage picture = [] {
-    QImage image(kPictureWidth, kPictureHeight, QImage::Format_BGR888);
-    for (int y = 0; y < image.height(); ++y) {
-      uint8_t* row = image.scanLine(y);
-      for (int x = 0; x < image.width(); ++x) {
-        // Chart-like: a grid of cells with symbols of varying colour.
-        const bool line = x % 24 == 0 || y % 24 == 0;
-        const uint8_t v = line ? 40 : uint8_t(200 + ((x * 7 + y * 13) % 56));
-        row[x * 3 + 0] = v;
-        row[x * 3 + 1] = uint8_t(v - ((x / 24 + y / 24) % 3) * 30);
-        row[x * 3 + 2] = uint8_t(v - ((x / 24 * 5 + y / 24) % 4) * 20);
-      }
-    }
-    return image;
-  }();
+const QImage& Picture() {
+  static const QImage picture = bench::ChartPicture(kPictureWidth, kPictureHeight, false);
   return picture;
 }
 
+// A shown view of the client's size, with no picture yet.
 std::unique_ptr<TImageViewWidget> NewView() {
   auto widget = std::make_unique<TImageViewWidget>();
   const int bar = widget->verticalScrollBar()->sizeHint().width();
@@ -62,14 +61,34 @@ std::unique_ptr<TImageViewWidget> NewView() {
                            iv::ivsoCanScroll | iv::ivsoDisableOneClickDeselect |
                            iv::ivsoDisableNewSelection);
   view.SetZoomFilter(iv::TResampleFilter::rfLanczos3);
-  view.IVBitmap()->CopyFromTBitmap(ChartPicture());
-  view.Update();
-  view.Select(0, kPictureHeight - 34, kPictureWidth - 1, kPictureHeight - 1);
   widget->show();
   while (!widget->windowHandle() || !widget->windowHandle()->isExposed())
     QApplication::processEvents(QEventLoop::AllEvents, 10);
   QApplication::processEvents();
   return widget;
+}
+
+// Hands out the posted events, the repaints the view asked for among them
+// (and the full-quality repaint a preview asks for), but not the timers
+// that spare time's building runs on.
+void PaintAskedFor() {
+  for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents();
+}
+
+// Gives the picture to the view and paints it at kStartZoom, with no spare
+// moment between: nothing is built ahead yet.
+void ShowPicture(TImageViewWidget& widget) {
+  iv::TImageView& view = widget.View();
+  view.IVBitmap()->CopyFromTBitmap(Picture());
+  view.Update();
+  view.Select(0, kPictureHeight / 2, kPictureWidth - 1, kPictureHeight / 2 + kBandHeight - 1);
+  view.SetZoom(kStartZoom);
+  PaintAskedFor();
+}
+
+// Lets spare time build every reduced copy.
+void BuildAhead() {
+  for (int i = 0; i < 200; ++i) QApplication::processEvents();
 }
 
 double Milliseconds(const QElapsedTimer& timer) { return timer.nsecsElapsed() / 1e6; }
@@ -79,133 +98,134 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-// The baseline: the visible rectangle drawn by QPainter with bilinear
-// smoothing into an image of the client's size.
-double DrawImageMilliseconds(double zoom, int viewX, int viewY) {
-  static QImage target(kClient, QImage::Format_ARGB32_Premultiplied);
-  const double scale = zoom / 100.0;
-  const QRectF source(viewX / scale, viewY / scale, kClient.width() / scale,
-                      kClient.height() / scale);
+// The baseline: a client-sized frame drawn by QPainter onto a client-sized
+// image, as a window's paint copies a drawn frame.
+double DrawImageMilliseconds() {
+  static const QImage frame = Picture().copy(QRect(QPoint(0, 0), kClient)).convertToFormat(
+      QImage::Format_RGB32);
+  static QImage target(kClient, QImage::Format_RGB32);
   QElapsedTimer timer;
   timer.start();
   QPainter painter(&target);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.drawImage(QRectF(QPointF(0, 0), QSizeF(kClient)), ChartPicture(), source);
+  painter.drawImage(0, 0, frame);
   painter.end();
   return Milliseconds(timer);
 }
 
-void BM_DrawImageBilinear(benchmark::State& state) {
-  const double zoom = double(state.range(0));
+double BaselineMilliseconds() {
   std::vector<double> times;
-  for (auto _ : state) times.push_back(DrawImageMilliseconds(zoom, 300, 600));
-  state.counters["ms"] = Median(times);
+  for (int i = 0; i < 31; ++i) times.push_back(DrawImageMilliseconds());
+  return Median(times);
 }
 
-// One step of the band by its own height, the view following it, and the
-// full repaint of the view; the band turns back at the picture's ends.
-void BM_BandStep(benchmark::State& state) {
+void Report(benchmark::State& state, const std::vector<double>& times, double targetMs) {
+  const double median = Median(times);
+  const double baseline = BaselineMilliseconds();
+  state.counters["ms"] = median;
+  state.counters["min_ms"] = *std::min_element(times.begin(), times.end());
+  state.counters["baseline_ms"] = baseline;
+  state.counters["ratio"] = median / baseline;
+  if (targetMs > 0) {
+    state.counters["target_ms"] = targetMs;
+    state.counters["target_ratio"] = median / targetMs;
+  }
+}
+
+void BM_DrawImageBaseline(benchmark::State& state) {
+  std::vector<double> times;
+  for (auto _ : state) times.push_back(DrawImageMilliseconds());
+  state.counters["ms"] = Median(times);
+  state.counters["min_ms"] = *std::min_element(times.begin(), times.end());
+}
+
+// One step of the band by its own height at the given zoom; with
+// state.range(1) the view follows by the band's height (a scroll), else
+// the band moves within sight, turning back before it leaves it.
+void BM_BandStepPaintOnly(benchmark::State& state) {
   const double zoom = double(state.range(0));
+  const bool scrolls = state.range(1) != 0;
   auto widget = NewView();
+  ShowPicture(*widget);
   iv::TImageView& view = widget->View();
   view.SetZoom(zoom);
   int top = kPictureHeight / 2;
-  int direction = 1;
-  view.Select(0, top, kPictureWidth - 1, top + kBandHeight);
   view.SetViewY(int(top * zoom / 100.0) - kClient.height() / 2);
-  widget->viewport()->repaint();
-  QApplication::processEvents();  // the full-quality frame after a preview
+  BuildAhead();
+  const int shown = int(kClient.height() / (zoom / 100.0));  // picture rows in sight
+  const int first = view.ViewY() * 100 / int(zoom);
+  int direction = 1;
   std::vector<double> times;
   for (auto _ : state) {
-    if (top + direction * kBandHeight < 0 || top + (direction + 1) * kBandHeight > kPictureHeight)
-      direction = -direction;
+    const int next = top + direction * kBandHeight;
+    const bool leaves = scrolls ? next < 0 || next + kBandHeight > kPictureHeight
+                                : next < first + 50 || next + kBandHeight > first + shown - 50;
+    if (leaves) direction = -direction;
     QElapsedTimer timer;
     timer.start();
     top += direction * kBandHeight;
     view.LockPaint();
-    view.Select(0, top, kPictureWidth - 1, top + kBandHeight);
-    view.SetViewY(view.ViewY() + int(std::lround(direction * kBandHeight * zoom / 100.0)));
+    view.Select(0, top, kPictureWidth - 1, top + kBandHeight - 1);
+    if (scrolls)
+      view.SetViewY(view.ViewY() + int(std::lround(direction * kBandHeight * zoom / 100.0)));
     view.UnLockPaint();
-    widget->viewport()->repaint();
+    PaintAskedFor();
     times.push_back(Milliseconds(timer));
   }
-  std::vector<double> baseline;
-  for (int i = 0; i < 15; ++i) baseline.push_back(DrawImageMilliseconds(zoom, view.ViewX(), view.ViewY()));
-  const double step = Median(times);
-  state.counters["ms"] = step;
-  state.counters["drawImage_ms"] = Median(baseline);
-  state.counters["ratio"] = step / Median(baseline);
+  Report(state, times, 0);
 }
 
-// The frames after the zoom changes from 55 % (drawn before, so that
-// nothing of it fits the new zoom) to the given zoom or to the fitting one.
-// cold: the view and its reduced copies are new for every change.
-// Counters:
-// - first_frame_ms: from the change until the first frame is on the screen
-//   (a quick preview when a reduced copy it needs is not built yet);
-// - full_quality_ms: from the change until the full-quality Lanczos-3 frame
-//   is on the screen (the same as first_frame_ms when no preview was shown);
-// - target_ms and ratio: the number the target applies to (named by
-//   `measured`) divided by the target; left out where no target applies.
-enum class Measured { FirstFrame, FullQuality };
+// From a zoom change to kStartZoom's frame until the full-quality frame
+// at `zoom` is painted.
+double ZoomMilliseconds(TImageViewWidget& widget, double zoom) {
+  QElapsedTimer timer;
+  timer.start();
+  widget.View().SetZoom(zoom);
+  PaintAskedFor();
+  return Milliseconds(timer);
+}
 
-void FramesAfterZoom(benchmark::State& state, bool cold, bool fit, Measured measured,
-                     double targetMs) {
+// Target: 10 ms at 37 %.
+void BM_ZoomOutColdPaintOnly(benchmark::State& state) {
   const double zoom = double(state.range(0));
-  auto widget = NewView();
-  std::vector<double> first;
-  std::vector<double> full;
+  std::vector<double> times;
   for (auto _ : state) {
     state.PauseTiming();
-    if (cold) widget = NewView();
-    widget->View().SetZoom(55);
-    widget->viewport()->repaint();
-    QApplication::processEvents();
+    auto widget = NewView();
+    ShowPicture(*widget);
     state.ResumeTiming();
-    QElapsedTimer timer;
-    timer.start();
-    if (fit)
-      widget->View().Fit();
-    else
-      widget->View().SetZoom(zoom);
-    widget->viewport()->repaint();
-    first.push_back(Milliseconds(timer));
-    // A preview asks for the full-quality frame through the event queue.
-    QApplication::processEvents();
-    full.push_back(Milliseconds(timer));
+    times.push_back(ZoomMilliseconds(*widget, zoom));
   }
-  const double measuredMs = Median(measured == Measured::FirstFrame ? first : full);
-  state.counters["first_frame_ms"] = Median(first);
-  state.counters["full_quality_ms"] = Median(full);
-  if (targetMs > 0) {
-    state.counters["target_ms"] = targetMs;
-    state.counters["ratio"] = measuredMs / targetMs;
-  }
-  state.counters["zoom"] = widget->View().ZoomX();
+  Report(state, times, 10);
 }
 
-// Target: the full-quality frame within 10 ms.
-void BM_ZoomFullQuality(benchmark::State& state) {
-  FramesAfterZoom(state, false, false, Measured::FullQuality, 10);
-}
-// No target: the reduced copies are built on the way (a preview first).
-void BM_ZoomFullQualityCold(benchmark::State& state) {
-  FramesAfterZoom(state, true, false, Measured::FullQuality, 0);
-}
-// Target: the first frame within 16 ms.
-void BM_FitFirstFrame(benchmark::State& state) {
-  FramesAfterZoom(state, false, true, Measured::FirstFrame, 16);
-}
-void BM_FitFirstFrameCold(benchmark::State& state) {
-  FramesAfterZoom(state, true, true, Measured::FirstFrame, 16);
+// Target: 6 ms at 37 % and at 250 %.
+void BM_ZoomWarmPaintOnly(benchmark::State& state) {
+  const double zoom = double(state.range(0));
+  auto widget = NewView();
+  ShowPicture(*widget);
+  BuildAhead();
+  std::vector<double> times;
+  for (auto _ : state) {
+    state.PauseTiming();
+    widget->View().SetZoom(kStartZoom);
+    PaintAskedFor();
+    state.ResumeTiming();
+    times.push_back(ZoomMilliseconds(*widget, zoom));
+  }
+  Report(state, times, 6);
 }
 
-BENCHMARK(BM_DrawImageBilinear)->Arg(37)->Arg(100)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BandStep)->Arg(37)->Arg(100)->Arg(250)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ZoomFullQuality)->Arg(37)->Arg(250)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ZoomFullQualityCold)->Arg(37)->Arg(250)->Iterations(8)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FitFirstFrame)->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FitFirstFrameCold)->Arg(0)->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawImageBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BandStepPaintOnly)
+    ->Args({37, 0})
+    ->Args({100, 0})
+    ->Args({250, 0})
+    ->Args({37, 1})
+    ->Args({100, 1})
+    ->Args({250, 1})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZoomOutColdPaintOnly)->Arg(37)->Iterations(12)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZoomWarmPaintOnly)->Arg(37)->Arg(250)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -214,6 +234,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   skin::ApplySkin(app);  // the program's flat scroll bars
   benchmark::Initialize(&argc, argv);
+  Picture();  // made once, outside every timing
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -278,6 +278,16 @@ void TIVBitmap::CopyFromTBitmap(const QImage& image) {
     if (invert)
       for (size_t i = 0; i < bytes; ++i) dst[i] = static_cast<uint8_t>(~dst[i]);
   }
+  // The opacity goes to the alpha channel: the fourth byte is no opacity.
+  if (format == TIVPixelFormat::iv32RGB && AlphaChannel()->Bits() != nullptr) {
+    bool full = true;
+    for (int32_t y = 0; y < fHeight; ++y) {
+      const uint8_t* src = source.constScanLine(y);
+      uint8_t* alpha = fAlphaChannel->GetScanLine(y);
+      for (int32_t x = 0; x < fWidth; ++x) full &= (alpha[x] = src[x * 4 + 3]) == 255;
+    }
+    fAlphaChannel->fFull = full;
+  }
 }
 
 void TIVBitmap::Assign(const TIVBitmap& source) {

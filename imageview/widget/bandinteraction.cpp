@@ -49,14 +49,15 @@ int PictureCell(double v, int length) {
 
 }  // namespace
 
-std::array<QRect, 8> GripRects(const QRect& band) {
-  const int left = band.left() - kGripSize;
+std::array<QRect, 8> GripRects(const QRect& band, int unit) {
+  const int grip = kGripSize * unit;
+  const int left = band.left() - grip;
   const int right = band.right() + 1;
-  const int top = band.top() - kGripSize;
+  const int top = band.top() - grip;
   const int bottom = band.bottom() + 1;
-  const int midX = band.left() + (band.width() - kGripSize) / 2;
-  const int midY = band.top() + (band.height() - kGripSize) / 2;
-  const QSize size(kGripSize, kGripSize);
+  const int midX = band.left() + (band.width() - grip) / 2;
+  const int midY = band.top() + (band.height() - grip) / 2;
+  const QSize size(grip, grip);
   return {QRect(QPoint(left, top), size),     QRect(QPoint(right, top), size),
           QRect(QPoint(left, bottom), size),  QRect(QPoint(right, bottom), size),
           QRect(QPoint(midX, top), size),     QRect(QPoint(midX, bottom), size),

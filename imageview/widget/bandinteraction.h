@@ -21,8 +21,9 @@ constexpr int kGripSize = 6;
 
 // The eight grip squares around a band's client rectangle: corners first
 // (top-left, top-right, bottom-left, bottom-right), then the middles of the
-// top, bottom, left and right edges.
-std::array<QRect, 8> GripRects(const QRect& band);
+// top, bottom, left and right edges. With `unit` device pixels to a logical
+// one, band and grips are in device pixels.
+std::array<QRect, 8> GripRects(const QRect& band, int unit = 1);
 
 // The grip under client point `pos`: an edge or corner (when sizeable)
 // within the grip's reach, else Move inside the band (when moveable).

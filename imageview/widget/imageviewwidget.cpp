@@ -35,8 +35,7 @@ TImageViewWidget::TImageViewWidget(QWidget* parent)
   setFrameShape(QFrame::NoFrame);
   viewport()->setMouseTracking(true);
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
-  connect(fView.get(), &TImageView::repaintNeeded, viewport(),
-          qOverload<>(&QWidget::update));
+  connect(fView.get(), &TImageView::repaintNeeded, this, &TImageViewWidget::RepaintChanges);
   connect(fView.get(), &TImageView::geometryChanged, this, &TImageViewWidget::SyncScrollBars);
   connect(horizontalScrollBar(), &QScrollBar::valueChanged, this,
           [this](int value) { fView->SetViewX(value); });
@@ -46,6 +45,11 @@ TImageViewWidget::TImageViewWidget(QWidget* parent)
   connect(&fAutoScroll, &QTimer::timeout, this, [this] {
     fInput->AutoScroll();
     AfterInput();
+  });
+  // A zero interval: a turn runs once the pending events are handled.
+  fBuildAhead.setInterval(0);
+  connect(&fBuildAhead, &QTimer::timeout, this, [this] {
+    if (!fRenderer->BuildAhead(*fView)) fBuildAhead.stop();
   });
   SyncBounds();
 }
@@ -65,10 +69,26 @@ void TImageViewWidget::SyncScrollBars() {
           fView->HorzScrollLineStep, fView->ViewX());
   SyncBar(verticalScrollBar(), fView->MaxViewY(), fView->ClientHeight(),
           fView->VertScrollLineStep, fView->ViewY());
-  viewport()->update();
+  RepaintChanges();
 }
 
-void TImageViewWidget::paintEvent(QPaintEvent*) {
+void TImageViewWidget::RepaintChanges() {
+  // A locked view keeps showing what it showed; unlocking asks again.
+  if (fView->PaintLockCount() > 0) return;
+  const double dpr = viewport()->devicePixelRatioF();
+  const ViewScene now =
+      fRenderer->Scene(*fView, viewport()->size(), dpr, fInput->Hint(), fInput->HintPos());
+  const SceneChange device = ChangeBetween(fRequested, now);
+  const SceneChange change = LogicalChange(device, dpr, viewport()->size());
+  fRequested = now;
+  if (!change.scroll.isNull()) {
+    fRenderer->Scroll(device.scroll);
+    viewport()->scroll(change.scroll.x(), change.scroll.y());
+  }
+  if (!change.region.isEmpty()) viewport()->update(change.region);
+}
+
+void TImageViewWidget::paintEvent(QPaintEvent* event) {
   QPainter painter(viewport());
   if (fView->PaintLockCount() > 0) {
     // Locked: the view keeps showing what it showed before.
@@ -79,9 +99,10 @@ void TImageViewWidget::paintEvent(QPaintEvent*) {
     return;
   }
   painter.drawImage(0, 0,
-                    fRenderer->Render(*fView, viewport()->size(), fInput->Hint(),
-                                      fInput->HintPos()));
+                    fRenderer->Render(*fView, viewport()->size(), viewport()->devicePixelRatioF(),
+                                      fInput->Hint(), fInput->HintPos(), event->region()));
   if (fRenderer->ShowsPreview()) ScheduleFullQuality();
+  if (!fBuildAhead.isActive()) fBuildAhead.start();
 }
 
 void TImageViewWidget::ScheduleFullQuality() {
@@ -155,10 +176,7 @@ void TImageViewWidget::AfterInput() {
   } else {
     fAutoScroll.stop();
   }
-  if (fInput->Hint() != fShownHint) {
-    fShownHint = fInput->Hint();
-    viewport()->update();
-  }
+  RepaintChanges();
 }
 
 }  // namespace iv

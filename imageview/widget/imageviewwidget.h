@@ -4,6 +4,7 @@
 // model's outer size equal to its own.
 
 #include "imageview/model/imageview.h"
+#include "viewscene.h"
 
 #include <QAbstractScrollArea>
 #include <QTimer>
@@ -43,6 +44,10 @@ class TImageViewWidget : public QAbstractScrollArea {
   void SyncScrollBars();
   // Cursor, hint and scrolling at the edge after the input handled an event.
   void AfterInput();
+  // Asks for the repaint of what changed on the screen since the last
+  // request: the pixels already drawn are moved when the view scrolled, and
+  // only the parts that show something new are drawn again.
+  void RepaintChanges();
   // After a preview has been shown: builds what it lacked and draws the
   // full-quality frame, once the preview is on the screen.
   void ScheduleFullQuality();
@@ -51,8 +56,10 @@ class TImageViewWidget : public QAbstractScrollArea {
   std::unique_ptr<ViewInput> fInput;
   std::unique_ptr<ViewRenderer> fRenderer;
   QTimer fAutoScroll;
-  QString fShownHint;
+  // Builds the reduced copies of a picture drawn while nothing else waits.
+  QTimer fBuildAhead;
   bool fFullQualityScheduled = false;
+  ViewScene fRequested;  // the scene the screen shows once the asked-for repaints are done
 };
 
 }  // namespace iv

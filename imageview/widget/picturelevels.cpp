@@ -3,6 +3,7 @@
 #include "parallelrows.h"
 
 #include <algorithm>
+#include <limits>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -53,13 +54,13 @@ void HalveRow(const uint8_t* r0, const uint8_t* r1, int inWidth, bool opaque, ui
   }
 }
 
-// Averages 2 x 2 pixels of `in` into each pixel of `out` (32-bit pixels).
-// Rows of 24-bit pixels are widened first, so that every row is halved by
-// the same vector loop.
-void Halve(const PixelSource& in, const PixelSource& out, uint8_t* outBits) {
-  ParallelRows(out.height, 16, [&](int begin, int end) {
+// Averages 2 x 2 pixels of `in` into each pixel of rows [first, last) of
+// `out` (32-bit pixels). Rows of 24-bit pixels are widened first, so that
+// every row is halved by the same vector loop.
+void Halve(const PixelSource& in, const PixelSource& out, uint8_t* outBits, int first, int last) {
+  ParallelRows(last - first, 16, [&](int begin, int end) {
     std::vector<uint8_t> wide(in.bytesPerPixel == 3 ? size_t(in.width) * 8 : 0);
-    for (int y = begin; y < end; ++y) {
+    for (int y = first + begin; y < first + end; ++y) {
       const uint8_t* r0 = in.Row(2 * y);
       const uint8_t* r1 = in.Row(std::min(2 * y + 1, in.height - 1));
       if (in.bytesPerPixel == 3) {
@@ -100,6 +101,7 @@ void PictureLevels::SetPicture(const QImage& picture, bool useAlpha) {
 }
 
 void PictureLevels::Clear() {
+  fNext.reset();
   fLevels.clear();
   fStorage.clear();
   fPicture = QImage();
@@ -134,21 +136,42 @@ bool PictureLevels::QuickToReach(int k) const {
   return int64_t(last.width) * last.height <= kQuickPixels;
 }
 
+void PictureLevels::StartNextLevel() {
+  const PixelSource& in = fLevels.back();
+  Pending& next = fNext.emplace();
+  next.level.width = (in.width + 1) / 2;
+  next.level.height = (in.height + 1) / 2;
+  next.level.stride = int64_t(next.level.width) * 4;
+  next.level.opaque = in.opaque;
+  next.bits = std::make_unique_for_overwrite<uint8_t[]>(size_t(next.level.stride) *
+                                                        size_t(next.level.height));
+  next.level.bits = next.bits.get();
+}
+
+void PictureLevels::BuildNextRows(int rows) {
+  if (!fNext) StartNextLevel();
+  Pending& next = *fNext;
+  const int last = next.rowsDone + std::min(rows, next.level.height - next.rowsDone);
+  Halve(fLevels.back(), next.level, next.bits.get(), next.rowsDone, last);
+  next.rowsDone = last;
+  if (next.rowsDone < next.level.height) return;
+  fStorage.push_back(std::move(next.bits));
+  fLevels.push_back(next.level);
+  fNext.reset();
+}
+
 const PixelSource& PictureLevels::Level(int k) {
-  while (int(fLevels.size()) <= k) {
-    const PixelSource& in = fLevels.back();
-    PixelSource out;
-    out.width = (in.width + 1) / 2;
-    out.height = (in.height + 1) / 2;
-    out.stride = int64_t(out.width) * 4;
-    out.opaque = in.opaque;
-    auto bits = std::make_unique_for_overwrite<uint8_t[]>(size_t(out.stride) * size_t(out.height));
-    out.bits = bits.get();
-    Halve(in, out, bits.get());
-    fStorage.push_back(std::move(bits));
-    fLevels.push_back(out);
-  }
+  while (int(fLevels.size()) <= k) BuildNextRows(std::numeric_limits<int>::max());
   return fLevels[size_t(k)];
+}
+
+bool PictureLevels::BuildAhead(int64_t pixels) {
+  if (fLevels.empty()) return false;
+  const PixelSource& last = fLevels.back();
+  if (last.width <= 1 || last.height <= 1) return false;
+  const int width = (last.width + 1) / 2;
+  BuildNextRows(int(std::clamp<int64_t>(pixels / width, 1, std::numeric_limits<int>::max())));
+  return fLevels.back().width > 1 && fLevels.back().height > 1;
 }
 
 }  // namespace iv

@@ -3,13 +3,15 @@
 // (2 x 2 pixels averaged, an odd last row or column averaged with itself).
 // Reductions resample from the level that leaves a scale between 0.5 and 1,
 // so the cost of a frame stays bounded however small the zoom. Levels are
-// built when first asked for.
+// built when first asked for, or ahead of time a few rows at a time
+// (BuildAhead), so that spare moments prepare them for a zoom-out.
 
 #include "resampler.h"
 
 #include <QImage>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace iv {
@@ -41,10 +43,28 @@ class PictureLevels {
   // passing while a frame is drawn.
   bool QuickToReach(int k) const;
 
+  // Builds about `pixels` more pixels of the next level a zoom-out would
+  // use (down to a level one pixel wide or high). False once every such
+  // level is built.
+  bool BuildAhead(int64_t pixels);
+
  private:
+  // The next level while it is built a part at a time.
+  struct Pending {
+    PixelSource level;
+    std::unique_ptr<uint8_t[]> bits;
+    int rowsDone = 0;
+  };
+
+  void StartNextLevel();
+  // Halves up to `rows` more rows of the next level; a level whose rows are
+  // all done joins the others.
+  void BuildNextRows(int rows);
+
   QImage fPicture;  // keeps the rows of level 0 alive
   std::vector<PixelSource> fLevels;
   std::vector<std::unique_ptr<uint8_t[]>> fStorage;  // rows of levels 1 and up
+  std::optional<Pending> fNext;
 };
 
 }  // namespace iv

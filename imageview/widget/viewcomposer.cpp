@@ -28,24 +28,30 @@ void MarkRun(uint32_t* out, int from, int to, int markedParity) {
 
 }  // namespace
 
-void ComposeView(const FrameRows& frame, const ComposeParams& params, QImage& target) {
-  const QRect client = target.rect();
+void ComposeView(const FrameRows& frame, const ComposeParams& params, QImage& target,
+                 const QRect& area) {
+  const QRect client = area.isNull() ? target.rect() : area & target.rect();
+  if (client.isEmpty()) return;
   const QRect picture = QRect(params.picturePos, frame.Rect().size()) & client;
   const uint32_t background = params.background | 0xFF000000u;
   const bool mark = params.markOuter && !params.band.isEmpty();
   const QRect band = params.band & picture;
-  const int width = client.width();
+  // Client column x of row y shows display pixel (x + shiftX, y + shiftY).
+  const int shiftX = frame.Rect().left() - params.picturePos.x();
+  const int shiftY = frame.Rect().top() - params.picturePos.y();
+  const int left = client.left();
+  const int end = client.right() + 1;
   uchar* const bits = target.bits();
   const qsizetype stride = target.bytesPerLine();
-  ParallelRows(client.height(), 32, [&](int begin, int end) {
-    for (int y = begin; y < end; ++y) {
+  ParallelRows(client.height(), 32, [&](int begin, int stop) {
+    for (int y = client.top() + begin; y < client.top() + stop; ++y) {
       auto* out = reinterpret_cast<uint32_t*>(bits + stride * y);
-      if (y < picture.top() || y > picture.bottom()) {
-        std::fill(out, out + width, background);
+      if (y < picture.top() || y > picture.bottom() || picture.isEmpty()) {
+        std::fill(out + left, out + end, background);
         continue;
       }
-      std::fill(out, out + picture.left(), background);
-      std::fill(out + picture.right() + 1, out + width, background);
+      std::fill(out + left, out + picture.left(), background);
+      std::fill(out + picture.right() + 1, out + end, background);
       uint32_t* row = out + picture.left();
       frame.Read(y - params.picturePos.y(), picture.left() - params.picturePos.x(),
                  picture.width(), row);
@@ -53,8 +59,9 @@ void ComposeView(const FrameRows& frame, const ComposeParams& params, QImage& ta
         for (int x = 0; x < picture.width(); ++x) row[x] = OverBackground(row[x], background);
       }
       if (!mark) continue;
-      // Pixel (x, y) is marked when x + y, counted from picturePos, is even.
-      const int markedParity = (params.picturePos.x() + params.picturePos.y() + y) & 1;
+      // Display pixel (X, Y) is marked when X + Y is even, so that the marks
+      // move with the picture when it scrolls.
+      const int markedParity = (shiftX + shiftY + y) & 1;
       const bool inBandRows = y >= band.top() && y <= band.bottom() && !band.isEmpty();
       if (inBandRows) {
         MarkRun(out, picture.left(), band.left(), markedParity);

@@ -23,10 +23,14 @@ struct ComposeParams {
   QRgb background = 0xFFF0F0F0;
 };
 
-// Fills target with the background colour and draws `frame` at
-// picturePos. With markOuter and a band, the picture pixels outside the
-// band whose column plus row, counted from picturePos, is even are painted
-// kOuterMarkColor. target must be 32-bit (RGB32 or ARGB32 premultiplied).
-void ComposeView(const FrameRows& frame, const ComposeParams& params, QImage& target);
+// Fills `area` of target (all of it when null) with the background colour
+// and the part of `frame` that lies there when drawn at picturePos; the
+// rest of target is left as it is. With markOuter and a band, the picture
+// pixels outside the band whose display column plus row (counted from the
+// zoomed picture's corner, so that the marks move with the picture) is
+// even are painted kOuterMarkColor. target must be 32-bit (RGB32 or
+// ARGB32 premultiplied).
+void ComposeView(const FrameRows& frame, const ComposeParams& params, QImage& target,
+                 const QRect& area = QRect());
 
 }  // namespace iv

@@ -4,12 +4,12 @@
 
 namespace iv {
 
-ViewMapping MappingOf(const TImageView& view) {
+ViewMapping MappingOf(const TImageView& view, double dpr) {
   ViewMapping mapping;
-  mapping.scaleX = view.ZoomX() / 100.0;
-  mapping.scaleY = view.ZoomY() / 100.0;
-  mapping.originX = view.PictureOffsetX() - view.ViewX();
-  mapping.originY = view.PictureOffsetY() - view.ViewY();
+  mapping.scaleX = view.ZoomX() / 100.0 * dpr;
+  mapping.scaleY = view.ZoomY() / 100.0 * dpr;
+  mapping.originX = ToDevice(view.PictureOffsetX(), dpr) - ToDevice(view.ViewX(), dpr);
+  mapping.originY = ToDevice(view.PictureOffsetY(), dpr) - ToDevice(view.ViewY(), dpr);
   mapping.picture = QSize(view.IVBitmap()->Width(), view.IVBitmap()->Height());
   return mapping;
 }

@@ -41,7 +41,13 @@ struct ViewMapping {
   }
 };
 
-ViewMapping MappingOf(const TImageView& view);
+// The view's logical pixel `value` in device pixels, dpr device pixels to
+// a logical one.
+inline int ToDevice(int value, double dpr) { return int(std::lround(value * dpr)); }
+
+// The mapping in logical client pixels, or with dpr in the device pixels
+// of a screen with that many device pixels to a logical one.
+ViewMapping MappingOf(const TImageView& view, double dpr = 1.0);
 // The view's band; an empty rectangle when nothing is selected.
 BandRect BandOf(const TImageView& view);
 

@@ -21,6 +21,14 @@ QBrush ChessboardBrush(QRgb background) {
   return QBrush(tile);
 }
 
+// A line `width` pixels wide along the inside of `frame`.
+void OutlineRect(QPainter& painter, const QRect& frame, int width, const QColor& ink) {
+  painter.fillRect(frame.left(), frame.top(), frame.width(), width, ink);
+  painter.fillRect(frame.left(), frame.bottom() + 1 - width, frame.width(), width, ink);
+  painter.fillRect(frame.left(), frame.top(), width, frame.height(), ink);
+  painter.fillRect(frame.right() + 1 - width, frame.top(), width, frame.height(), ink);
+}
+
 }  // namespace
 
 void PaintBackgroundStyle(QPainter& painter, const QRect& client, const QRect& picture,
@@ -76,26 +84,31 @@ void PaintBackgroundStyle(QPainter& painter, const QRect& client, const QRect& p
   painter.restore();
 }
 
-void PaintGrid(QPainter& painter, const ViewMapping& mapping, const QRect& picture) {
-  if (mapping.scaleX < kGridMinScale || mapping.scaleY < kGridMinScale) return;
+void PaintGrid(QPainter& painter, const ViewMapping& mapping, const QRect& picture, int unit) {
+  const double least = kGridMinScale * unit;
+  if (mapping.scaleX < least || mapping.scaleY < least) return;
   const QColor line(0, 0, 0, 64);
   const QPointF first = mapping.ToPicture(picture.topLeft());
   for (int x = int(first.x()) + 1; mapping.ClientX(x) <= picture.right(); ++x)
-    painter.fillRect(mapping.ClientX(x), picture.top(), 1, picture.height(), line);
+    painter.fillRect(mapping.ClientX(x), picture.top(), unit, picture.height(), line);
   for (int y = int(first.y()) + 1; mapping.ClientY(y) <= picture.bottom(); ++y)
-    painter.fillRect(picture.left(), mapping.ClientY(y), picture.width(), 1, line);
+    painter.fillRect(picture.left(), mapping.ClientY(y), picture.width(), unit, line);
 }
 
-void PaintBandFrame(QPainter& painter, const QRect& band) {
-  const QRect frame = band.adjusted(-1, -1, 1, 1);
-  const QColor ink(Qt::black);
-  painter.fillRect(frame.left(), frame.top(), frame.width(), 1, ink);
-  painter.fillRect(frame.left(), frame.bottom(), frame.width(), 1, ink);
-  painter.fillRect(frame.left(), frame.top(), 1, frame.height(), ink);
-  painter.fillRect(frame.right(), frame.top(), 1, frame.height(), ink);
-  for (const QRect& grip : GripRects(band)) {
-    painter.fillRect(grip, ink);
-    painter.fillRect(grip.adjusted(1, 1, -1, -1), Qt::white);
+void PaintBandFrame(QPainter& painter, const QRect& band, int unit) {
+  // Dark and light lines in turn, two of each, around the band: on any
+  // ground, with grid lines of either colour up to two pixels thick
+  // anywhere beneath, a line of the other colour stands out all along.
+  const QColor dark(Qt::black);
+  const QColor light(Qt::white);
+  for (int d = 1; d <= kBandOutlineWidth; ++d) {
+    const int inner = (d - 1) * unit;
+    OutlineRect(painter, band.adjusted(-inner - unit, -inner - unit, inner + unit, inner + unit),
+                unit, d % 2 ? dark : light);
+  }
+  for (const QRect& grip : GripRects(band, unit)) {
+    painter.fillRect(grip, dark);
+    painter.fillRect(grip.adjusted(unit, unit, -unit, -unit), light);
   }
 }
 

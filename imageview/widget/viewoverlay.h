@@ -20,12 +20,18 @@ void PaintBackgroundStyle(QPainter& painter, const QRect& client, const QRect& p
                           TIVBackgroundStyle style, QRgb background);
 
 // Lines between picture pixels inside `picture`, once a pixel is shown at
-// least kGridMinScale display pixels wide.
+// least kGridMinScale logical pixels wide. `unit` is the number of device
+// pixels to a logical one when mapping and picture are in device pixels:
+// lines are that wide.
 constexpr double kGridMinScale = 4.0;
-void PaintGrid(QPainter& painter, const ViewMapping& mapping, const QRect& picture);
+void PaintGrid(QPainter& painter, const ViewMapping& mapping, const QRect& picture, int unit = 1);
 
-// The band's frame and grips, all outside its client rectangle.
-void PaintBandFrame(QPainter& painter, const QRect& band);
+// The band's outline (kBandOutlineWidth one-pixel lines, dark and light in
+// turn, the dark one along the band) and its grips, all outside its client
+// rectangle. Lines and grips are `unit` times as wide when the band is in
+// device pixels.
+constexpr int kBandOutlineWidth = 4;
+void PaintBandFrame(QPainter& painter, const QRect& band, int unit = 1);
 
 // A small box with `text` beside the pointer at `pos`, kept inside `client`.
 void PaintHint(QPainter& painter, const QString& text, QPoint pos, const QRect& client);

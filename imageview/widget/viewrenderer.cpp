@@ -2,11 +2,14 @@
 
 #include "imageview/model/imageview.h"
 #include "viewcomposer.h"
+#include "viewmapping.h"
 #include "viewoverlay.h"
 
 #include <QPainter>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 namespace iv {
 namespace {
@@ -64,8 +67,10 @@ void ViewRenderer::TakePicture(const TImageView& view) {
     fPicture = WithAlpha(bitmap);
     fLevels.SetPicture(fPicture, true);
   } else {
+    // Only the separate alpha channel makes pixels transparent: the fourth
+    // byte of a 32-bit picture is no opacity.
     fPicture = QImage();
-    fLevels.SetPicture(bitmap.ToQImage(), view.EnableAlphaChannel());
+    fLevels.SetPicture(bitmap.ToQImage(), false);
   }
 }
 
@@ -73,47 +78,87 @@ void ViewRenderer::CompletePreview(const TImageView& view) {
   if (PictureKey(view) == fPictureKey) fFrames.CompletePreview(fLevels);
 }
 
-const QImage& ViewRenderer::Render(const TImageView& view, QSize client, const QString& hint,
-                                   QPoint hintPos) {
-  // Opaque pixels: drawing the image onto the window is a plain copy.
-  if (fShown.size() != client) fShown = QImage(client, QImage::Format_RGB32);
+bool ViewRenderer::BuildAhead(const TImageView& view) {
+  // About a millisecond of work, so that input waits no longer than that.
+  constexpr int64_t kPixelsPerTurn = int64_t(1) << 20;
+  if (fLevels.IsNull() || view.IsEmpty() || PictureKey(view) != fPictureKey) return false;
+  return fLevels.BuildAhead(kPixelsPerTurn);
+}
+
+ViewScene ViewRenderer::Scene(const TImageView& view, QSize client, double dpr,
+                              const QString& hint, QPoint hintPos) const {
+  return SceneOf(view, client, dpr, view.IsEmpty() ? 0 : PictureKey(view), hint, hintPos);
+}
+
+void ViewRenderer::Scroll(QPoint delta) {
+  if (fShown.isNull() || delta.isNull()) return;
+  const int width = fShown.width();
+  const int height = fShown.height();
+  if (std::abs(delta.x()) >= width || std::abs(delta.y()) >= height) return;
+  const int columns = width - std::abs(delta.x());
+  const int from = std::max(0, -delta.x());
+  const int to = std::max(0, delta.x());
+  auto moveRow = [&](int source, int dest) {
+    auto* in = reinterpret_cast<const uint32_t*>(fShown.constScanLine(source)) + from;
+    auto* out = reinterpret_cast<uint32_t*>(fShown.scanLine(dest)) + to;
+    std::memmove(out, in, size_t(columns) * 4);
+  };
+  // Rows are moved in the order that reads each before it is overwritten.
+  if (delta.y() > 0) {
+    for (int y = height - 1; y >= delta.y(); --y) moveRow(y - delta.y(), y);
+  } else {
+    for (int y = 0; y < height + delta.y(); ++y) moveRow(y - delta.y(), y);
+  }
+}
+
+const QImage& ViewRenderer::Render(const TImageView& view, QSize client, double dpr,
+                                   const QString& hint, QPoint hintPos, const QRegion& asked) {
+  const ViewScene scene = Scene(view, client, dpr, hint, hintPos);
+  QRegion region = DeviceRegion(asked, dpr);
+  if (fShown.size() != scene.client || fShown.devicePixelRatio() != dpr) {
+    // Opaque pixels: drawing the image onto the window is a plain copy.
+    fShown = QImage(scene.client, QImage::Format_RGB32);
+    fShown.setDevicePixelRatio(dpr);
+    region = QRect(QPoint(0, 0), scene.client);
+  }
   if (client.isEmpty()) return fShown;
-  const QRect clientRect(QPoint(0, 0), client);
+  region &= QRect(QPoint(0, 0), scene.client);
   ComposeParams params;
   params.background = view.Background();
-  params.picturePos = QPoint(view.PictureOffsetX(), view.PictureOffsetY());
-  const ViewMapping mapping = MappingOf(view);
-  QRect visible;  // display pixels of the picture in sight
-  if (!view.IsEmpty()) {
-    visible = QRect(view.ViewX(), view.ViewY(),
-                    std::min(client.width() - params.picturePos.x(),
-                             view.ZoomedWidth() - view.ViewX()),
-                    std::min(client.height() - params.picturePos.y(),
-                             view.ZoomedHeight() - view.ViewY()));
-  }
+  params.picturePos = scene.picturePlace.topLeft();
   const ImageFrame noPicture{QImage()};
   const FrameRows* frame = &noPicture;
-  if (!visible.isEmpty()) {
+  if (!scene.picturePlace.isEmpty()) {
     TakePicture(view);
     FrameRequest request;
     request.picture = fPictureKey;
-    request.scaleX = mapping.scaleX;
-    request.scaleY = mapping.scaleY;
-    request.kernel = KernelForFilter(view.ZoomFilter());
-    request.rect = visible;
+    request.scaleX = scene.zoomX / 100.0 * dpr;
+    request.scaleY = scene.zoomY / 100.0 * dpr;
+    request.kernel = scene.kernel;
+    request.rect = QRect(scene.view, scene.picturePlace.size());
     frame = &fFrames.Render(fLevels, request);
     params.pictureOpaque = fLevels.Opaque();
-    if (view.Selected()) params.band = mapping.ClientRect(BandOf(view));
-    params.markOuter = view.SelectionOptions() & ivsoMarkOuter;
+    params.band = scene.band;
+    params.markOuter = scene.markOuter;
   }
-  ComposeView(*frame, params, fShown);
+  for (const QRect& part : region) ComposeView(*frame, params, fShown, part);
 
-  const QRect picture(params.picturePos, frame->Rect().size());
+  // The background's pattern and the hint in logical pixels, the grid and
+  // the band in device pixels, so that they lie on the picture's pixels.
   QPainter painter(&fShown);
-  PaintBackgroundStyle(painter, clientRect, picture, view.BackgroundStyle(), view.Background());
-  if (!visible.isEmpty()) {
-    if (view.DisplayGrid()) PaintGrid(painter, mapping, picture);
-    if (view.Selected() && view.VisibleSelection()) PaintBandFrame(painter, params.band);
+  const QRect clientRect(QPoint(0, 0), client);
+  painter.setClipRegion(LogicalRegion(region, dpr));
+  const QRect logicalPlace = LogicalRegion(scene.picturePlace, dpr).boundingRect();
+  PaintBackgroundStyle(painter, clientRect, logicalPlace, view.BackgroundStyle(),
+                       view.Background());
+  if (!scene.picturePlace.isEmpty()) {
+    painter.save();
+    painter.scale(1.0 / dpr, 1.0 / dpr);
+    painter.setClipRegion(region);
+    const int unit = PixelUnit(dpr);
+    if (scene.grid) PaintGrid(painter, MappingOf(view, dpr), scene.picturePlace, unit);
+    if (scene.bandVisible) PaintBandFrame(painter, scene.band, unit);
+    painter.restore();
   }
   PaintHint(painter, hint, hintPos, clientRect);
   return fShown;

@@ -2,13 +2,18 @@
 // Draws a TImageView into an image of its client area: picture resampled
 // by the view's zoom filter (the reduced copies and the last frame kept
 // between calls), darkening outside the band, background, grid, band frame
-// and the drag hint.
+// and the drag hint, in the device pixels of the screen (dpr of them to a
+// logical pixel) so that a high-density screen shows the picture sharp.
+// Only the region asked for is drawn; the image keeps the rest as drawn
+// before (moved by Scroll).
 
 #include "framecache.h"
 #include "picturelevels.h"
+#include "viewscene.h"
 
 #include <QImage>
 #include <QPoint>
+#include <QRegion>
 #include <QSize>
 #include <QString>
 
@@ -20,16 +25,29 @@ class TImageView;
 
 class ViewRenderer {
  public:
-  const QImage& Render(const TImageView& view, QSize client, const QString& hint,
-                       QPoint hintPos);
+  // Draws `region` (logical client coordinates) of the view into the
+  // image, which has the client's size in device pixels.
+  const QImage& Render(const TImageView& view, QSize client, double dpr, const QString& hint,
+                       QPoint hintPos, const QRegion& region);
   // The image drawn last.
   const QImage& Shown() const { return fShown; }
+  // Moves the pixels of the image by delta device pixels, as the screen's
+  // are moved; the
+  // strip uncovered keeps no meaning until it is drawn.
+  void Scroll(QPoint delta);
+  // The scene `view` shows now, told apart from other scenes by its picture.
+  ViewScene Scene(const TImageView& view, QSize client, double dpr, const QString& hint,
+                  QPoint hintPos) const;
   // The image drawn last shows the picture as a quick preview: the reduced
   // copy its full quality needs is not built yet.
   bool ShowsPreview() const { return fFrames.IsPreview(); }
   // Builds what the preview lacked, unless the view shows another picture
   // by now; the next Render draws at full quality.
   void CompletePreview(const TImageView& view);
+  // Spare time: builds a little more of the reduced copies a zoom-out of
+  // the picture drawn last would use. False when nothing is left to build,
+  // or the view shows another picture by now (its next Render starts over).
+  bool BuildAhead(const TImageView& view);
 
  private:
   void TakePicture(const TImageView& view);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace iv {
 namespace {
@@ -143,6 +144,36 @@ TEST(FrameCache, ReductionFromHalvingsStaysCloseToDirectLanczos) {
     Resample(levels.Level(0), scale, scale, ResampleKernel::Lanczos3, rect, direct.bits(),
              direct.bytesPerLine());
     EXPECT_LE(MaxChannelDifference(viaLevels, direct), 6) << "scale " << scale;
+  }
+}
+
+
+// Levels built ahead a few rows at a time, whether the building is left
+// unfinished and a level is then asked for, or the building runs to the
+// end, hold the same pixels as levels built at once; a new picture in the
+// middle of the building starts it over from the new picture.
+TEST(PictureLevels, LevelsBuiltAheadEqualLevelsBuiltAtOnce) {
+  const QImage picture = NoisePicture(301, 203, 12, QImage::Format_BGR888);
+  PictureLevels atOnce;
+  atOnce.SetPicture(picture, true);
+  const int last = atOnce.LevelFor(1.0 / 512);
+  for (const int turns : {1, 3, 1000}) {
+    PictureLevels ahead;
+    ahead.SetPicture(NoisePicture(64, 64, 13, QImage::Format_RGB32), true);
+    ahead.BuildAhead(40 * 20);
+    ahead.SetPicture(picture, true);
+    bool more = true;
+    for (int i = 0; i < turns && more; ++i) more = ahead.BuildAhead(40 * 20);
+    EXPECT_EQ(more, turns < 1000) << turns;
+    for (int k = 1; k <= last; ++k) {
+      const PixelSource& a = atOnce.Level(k);
+      const PixelSource& b = ahead.Level(k);
+      ASSERT_EQ(a.width, b.width);
+      ASSERT_EQ(a.height, b.height);
+      for (int y = 0; y < a.height; ++y)
+        ASSERT_EQ(std::memcmp(a.Row(y), b.Row(y), size_t(a.width) * 4), 0)
+            << "level " << k << " row " << y << " after " << turns << " turns";
+    }
   }
 }
 

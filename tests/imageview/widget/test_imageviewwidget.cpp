@@ -3,26 +3,31 @@
 
 #include "imageview/widget/bandinteraction.h"
 #include "imageview/widget/viewcomposer.h"
+#include "imageview/widget/viewmapping.h"
 #include "widget_test_support.h"
 
 #include <QApplication>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace iv {
 namespace {
 
 using widgettest::NoisePicture;
 
-constexpr TIVSelectionOptions kChartOptions = ivsoSizeable | ivsoMoveable | ivsoMarkOuter |
-                                              ivsoCanScroll | ivsoDisableOneClickDeselect |
-                                              ivsoDisableNewSelection;
+using widgettest::kChartOptions;
 
 class ImageViewWidgetTest : public ::testing::Test {
  protected:
@@ -32,24 +37,13 @@ class ImageViewWidgetTest : public ::testing::Test {
   }
 
   static std::unique_ptr<TImageViewWidget> NewWidget(QSize size) {
-    auto w = std::make_unique<TImageViewWidget>();
-    w->resize(size);
-    w->View().SetSelectionOptions(kChartOptions);
-    w->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
-    return w;
+    return widgettest::NewWidget(size);
   }
-
-  static void Load(TImageViewWidget& w, const QImage& picture) {
-    w.View().IVBitmap()->CopyFromTBitmap(picture);
-    w.View().Update();
-  }
+  static void Load(TImageViewWidget& w, const QImage& picture) { widgettest::Load(w, picture); }
 
   TImageView& View() { return widget->View(); }
   QImage Shown() const { return Shown(*widget); }
-  static QImage Shown(TImageViewWidget& w) {
-    return w.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-  }
+  static QImage Shown(TImageViewWidget& w) { return widgettest::Drawn(w); }
   QPoint PictureCorner() const {
     return {widget->View().PictureOffsetX() - widget->View().ViewX(),
             widget->View().PictureOffsetY() - widget->View().ViewY()};
@@ -288,6 +282,305 @@ TEST_F(ImageViewWidgetTest, PreviewIsReplacedByTheFullQualityFrame) {
   View().SetZoom(30);
   EXPECT_EQ(Shown(), full);
 }
+
+
+// How a 32-bit picture's opacity is stored: nowhere (the fourth byte is 0
+// and means nothing), in the separate alpha channel, or handed over as a
+// framework image with alpha.
+enum class Opacity { FourthByteOnly, AlphaChannel, ImageWithAlpha };
+
+class PictureOpacityTest : public ImageViewWidgetTest,
+                           public ::testing::WithParamInterface<Opacity> {};
+
+// Only the separate alpha channel makes pixels transparent: with it the
+// left half (alpha 0) shows the background; without it the whole picture
+// is opaque whatever its fourth bytes hold.
+TEST_P(PictureOpacityTest, OnlyTheAlphaChannelMakesPixelsTransparent) {
+  const QImage colours = NoisePicture(40, 30, 31, QImage::Format_RGB32);
+  const bool leftTransparent = GetParam() != Opacity::FourthByteOnly;
+  TIVBitmap& bitmap = *View().IVBitmap();
+  if (GetParam() == Opacity::ImageWithAlpha) {
+    QImage argb = colours.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y)
+      for (int x = 0; x < argb.width() / 2; ++x) argb.setPixel(x, y, argb.pixel(x, y) & 0x00FFFFFF);
+    bitmap.CopyFromTBitmap(argb);
+  } else {
+    ASSERT_TRUE(bitmap.Allocate(40, 30, TIVPixelFormat::iv32RGB));
+    for (int y = 0; y < 30; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(bitmap.GetScanLine(y));
+      for (int x = 0; x < 40; ++x) row[x] = colours.pixel(x, y) & 0x00FFFFFF;
+    }
+    if (GetParam() == Opacity::AlphaChannel) {
+      TIVBitmap& alpha = *bitmap.AlphaChannel();
+      for (int y = 0; y < 30; ++y) std::fill_n(alpha.GetScanLine(y), 20, uint8_t{0});
+    }
+  }
+  ASSERT_EQ(bitmap.PixelFormat(), TIVPixelFormat::iv32RGB);
+  View().SetBackground(qRgb(10, 200, 30));
+  View().Update();
+  const QImage shown = Shown();
+  const QPoint corner = PictureCorner();
+  for (int y = 0; y < 30; ++y) {
+    for (int x = 0; x < 40; ++x) {
+      const QRgb expected =
+          leftTransparent && x < 20 ? qRgb(10, 200, 30) : (colours.pixel(x, y) | 0xFF000000u);
+      ASSERT_EQ(shown.pixel(corner + QPoint(x, y)), expected) << x << "," << y;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stored, PictureOpacityTest,
+                         ::testing::Values(Opacity::FourthByteOnly, Opacity::AlphaChannel,
+                                           Opacity::ImageWithAlpha));
+
+
+struct GroundCase {
+  const char* name;
+  QRgb ground;
+  QRgb gridLine;  // every sixth row and column
+  int lineWidth;
+};
+
+class BandOutlineTest : public ImageViewWidgetTest,
+                        public ::testing::WithParamInterface<GroundCase> {};
+
+// With the darkening off, the band is still found on any ground: at every
+// point along its edges (the grips aside), one of the pixels just outside
+// it differs strongly from the picture beneath.
+TEST_P(BandOutlineTest, TheOutlineStandsOutAllAroundTheBand) {
+  const GroundCase c = GetParam();
+  const QImage picture = widgettest::PictureOf(200, 150, [&](int x, int y) {
+    return x % 6 < c.lineWidth || y % 6 < c.lineWidth ? c.gridLine : c.ground;
+  });
+  Load(*widget, picture);
+  View().SetSelectionOptions(kChartOptions & ~ivsoMarkOuter);
+  View().Select(20, 40, 180, 73);
+  const QImage shown = Shown();
+  const QPoint corner = PictureCorner();
+  const QRect band(corner + QPoint(20, 40), QSize(160, 33));
+  const auto grips = GripRects(band);
+  auto onGrip = [&](QPoint at) {
+    return std::any_of(grips.begin(), grips.end(), [&](const QRect& g) { return g.contains(at); });
+  };
+  auto standsOut = [&](QPoint at) {
+    return std::abs(qGray(shown.pixel(at)) - qGray(picture.pixel(at - corner))) >= 100;
+  };
+  // Each point of the edge with the step that leads away from the band.
+  std::vector<std::pair<QPoint, QPoint>> edge;
+  for (int x = band.left(); x <= band.right(); ++x) {
+    edge.push_back({{x, band.top()}, {0, -1}});
+    edge.push_back({{x, band.bottom()}, {0, 1}});
+  }
+  for (int y = band.top(); y <= band.bottom(); ++y) {
+    edge.push_back({{band.left(), y}, {-1, 0}});
+    edge.push_back({{band.right(), y}, {1, 0}});
+  }
+  for (const auto& [point, outwards] : edge) {
+    if (onGrip(point + outwards)) continue;
+    bool found = false;
+    for (int d = 1; d <= kGripSize && !found; ++d) found = standsOut(point + d * outwards);
+    ASSERT_TRUE(found) << GetParam().name << " beside " << point.x() << "," << point.y();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grounds, BandOutlineTest,
+    ::testing::Values(GroundCase{"white with black grid", qRgb(255, 255, 255), qRgb(0, 0, 0), 1},
+                      GroundCase{"white with thick black grid", qRgb(255, 255, 255), qRgb(0, 0, 0), 2},
+                      GroundCase{"black with white grid", qRgb(0, 0, 0), qRgb(255, 255, 255), 1},
+                      GroundCase{"black with thick white grid", qRgb(0, 0, 0), qRgb(255, 255, 255), 2},
+                      GroundCase{"black", qRgb(0, 0, 0), qRgb(0, 0, 0), 1},
+                      GroundCase{"white", qRgb(255, 255, 255), qRgb(255, 255, 255), 1},
+                      GroundCase{"grey with dark grid", qRgb(128, 128, 128), qRgb(30, 30, 30), 1}),
+    [](const auto& info) {
+      std::string name = info.param.name;
+      std::replace(name.begin(), name.end(), ' ', '_');
+      return name;
+    });
+
+
+class FractionalZoomTest : public ImageViewWidgetTest,
+                           public ::testing::WithParamInterface<double> {};
+
+// At a zoom that is no whole number, the band's display pixels are exactly
+// those whose nearest picture pixel (display pixel X shows picture column
+// floor((X + 0.5) / scale), counted from the picture's corner) lies in the
+// band: they show the picture, the dark line of the outline lies right
+// beside them, and the darkening covers the rest of the picture.
+TEST_P(FractionalZoomTest, BandEdgeAndDarkeningFollowTheNearestPicturePixel) {
+  const QImage picture =
+      widgettest::PictureOf(200, 150, [](int x, int y) { return qRgb(x, y, 200); });
+  Load(*widget, picture);
+  View().SetZoomFilter(TResampleFilter::rfNearest);
+  View().SetZoom(GetParam());
+  View().SetViewX(0);
+  View().SetViewY(0);
+  const double scale = GetParam() / 100.0;
+  const QPoint corner = PictureCorner();
+  // Held on the picture: the last display pixel may lie past its end.
+  auto column = [&](int x) { return std::min(int(std::floor((x - corner.x() + 0.5) / scale)), 199); };
+  auto row = [&](int y) { return std::min(int(std::floor((y - corner.y() + 0.5) / scale)), 149); };
+  const TIVBox bands[] = {{20, 41, 131, 13}, {33, 25, 69, 47}, {51, 53, 90, 3}};
+  for (const TIVBox& box : bands) {
+    View().Select(box.x, box.y, box.x + box.width, box.y + box.height);
+    const QImage shown = Shown();
+    const QRect pictureRect =
+        QRect(corner, QSize(View().ZoomedWidth(), View().ZoomedHeight())) & shown.rect();
+    QRect span;  // display pixels whose nearest picture pixel lies in the band
+    for (int y = pictureRect.top(); y <= pictureRect.bottom(); ++y)
+      for (int x = pictureRect.left(); x <= pictureRect.right(); ++x)
+        if (QRect(box.x, box.y, box.width, box.height).contains(column(x), row(y)))
+          span |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(span.isEmpty());
+    for (int y = pictureRect.top(); y <= pictureRect.bottom(); ++y) {
+      for (int x = pictureRect.left(); x <= pictureRect.right(); ++x) {
+        const QPoint at(x, y);
+        const QRgb own = picture.pixel(column(x), row(y));
+        const QRgb got = shown.pixel(at);
+        if (span.contains(at)) {
+          ASSERT_EQ(got, own) << GetParam() << "% band pixel " << x << "," << y;
+        } else if (span.adjusted(-1, -1, 1, 1).contains(at)) {
+          const bool besideAnEdge = (x >= span.left() && x <= span.right()) ||
+                                    (y >= span.top() && y <= span.bottom());
+          if (besideAnEdge) {
+            ASSERT_EQ(got, qRgb(0, 0, 0)) << GetParam() << "% outline " << x << "," << y;
+          }
+        } else if (!FrameZone(span).contains(at)) {
+          const bool marked = (x - corner.x() + y - corner.y()) % 2 == 0;
+          ASSERT_EQ(got, marked ? kOuterMarkColor : own)
+              << GetParam() << "% outside " << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Zooms, FractionalZoomTest, ::testing::Values(75.0, 175.0));
+
+
+// Once the picture is drawn, spare time builds its reduced copies: the
+// first zoom-out is then drawn at full quality at once, no preview first.
+// A picture that replaces it in the middle of the building is drawn as
+// right as in a fresh view.
+TEST_F(ImageViewWidgetTest, SpareTimeBuildsTheReducedCopiesOfAZoomOut) {
+  const QImage first = NoisePicture(1500, 1450, 41, QImage::Format_BGR888);
+  const QImage second = NoisePicture(1400, 1500, 42, QImage::Format_BGR888);
+  Load(*widget, first);
+  Shown();
+  QApplication::processEvents();  // a turn of the building, not all of it
+  Load(*widget, second);
+  Shown();
+  for (int i = 0; i < 50; ++i) QApplication::processEvents();
+  View().SetZoom(30);
+  const QImage firstFrame = Shown();
+
+  auto fresh = NewWidget(widget->size());
+  Load(*fresh, second);
+  fresh->View().SetZoom(30);
+  Shown(*fresh);
+  QApplication::processEvents();  // the full-quality frame after a preview
+  EXPECT_EQ(firstFrame, Shown(*fresh));
+}
+
+// The regions of the paint events a widget receives.
+class PaintRegions : public QObject {
+ public:
+  explicit PaintRegions(QWidget* widget) { widget->installEventFilter(this); }
+  QRegion Take() {
+    QRegion taken = fRegion;
+    fRegion = QRegion();
+    return taken;
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) fRegion += static_cast<QPaintEvent*>(event)->region();
+    return false;
+  }
+
+ private:
+  QRegion fRegion;
+};
+
+struct StepCase {
+  double zoom;
+  int rows;         // band steps by this many picture rows
+  int viewFollows;  // and the view by this many client pixels
+};
+
+class BandStepRepaintTest : public ImageViewWidgetTest,
+                            public ::testing::WithParamInterface<StepCase> {
+ protected:
+  QImage OnScreen() { return widgettest::OnScreen(*widget); }
+  static void Settle() {
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  }
+};
+
+// A band step repaints only the band's old and new surroundings and, when
+// the view follows, the strip it uncovers; what the window shows then
+// equals the view drawn afresh.
+TEST_P(BandStepRepaintTest, AStepRepaintsOnlyWhatItChanges) {
+  const StepCase c = GetParam();
+  widget->resize(420, 320);
+  Load(*widget, NoisePicture(700, 1400, 40, QImage::Format_BGR888));
+  View().SetZoom(c.zoom);
+  int top = 600;
+  View().Select(0, top, 699, top + 32);
+  View().SetViewY(int(top * c.zoom / 100) - 100);
+  Settle();
+  PaintRegions painted(widget->viewport());
+  const QRect client = widget->viewport()->rect();
+  for (int step = 0; step < 6; ++step) {
+    const QRect oldBand = MappingOf(View()).ClientRect(BandOf(View()));
+    top += c.rows;
+    View().LockPaint();
+    View().Select(0, top, 699, top + 32);
+    View().SetViewY(View().ViewY() + c.viewFollows);
+    View().UnLockPaint();
+    Settle();
+    const QRect newBand = MappingOf(View()).ClientRect(BandOf(View()));
+    const QRegion region = painted.Take();
+    auto strip = [&](const QRect& band) {
+      return QRect(0, band.top() - kGripSize - 1, client.width(), band.height() + 2 * kGripSize + 2);
+    };
+    QRegion allowed = QRegion(strip(oldBand.translated(0, -c.viewFollows))) + strip(newBand);
+    if (c.viewFollows > 0)
+      allowed += QRect(0, client.height() - c.viewFollows, client.width(), c.viewFollows);
+    EXPECT_TRUE((region - allowed).isEmpty()) << "step " << step << " repainted " << region.boundingRect().y() << "+"
+        << region.boundingRect().height();
+    EXPECT_TRUE((QRegion(newBand & client) - region).isEmpty()) << "step " << step;
+    EXPECT_TRUE((QRegion(oldBand.translated(0, -c.viewFollows) & client) - region).isEmpty())
+        << "step " << step;
+    const QImage shown = OnScreen();
+    ASSERT_EQ(shown, Shown()) << "step " << step;
+    painted.Take();  // the look drawn afresh is no step's repaint
+  }
+}
+
+// Steps that follow each other faster than the window paints: a step
+// within sight, then one that scrolls, then the paint; the band's old
+// places still waiting for their repaint move with the scroll.
+TEST_F(ImageViewWidgetTest, StepsBeforeTheRepaintLeaveNoOldBandBehind) {
+  widget->resize(420, 320);
+  Load(*widget, NoisePicture(700, 1400, 44, QImage::Format_BGR888));
+  View().Select(0, 600, 699, 632);
+  View().SetViewY(500);
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  for (const int follow : {0, 40, -25, 0, 17}) {
+    View().LockPaint();
+    View().Select(0, View().SelY1() + 33, 699, View().SelY2() + 33);
+    View().SetViewY(View().ViewY() + follow);
+    View().UnLockPaint();
+  }
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  EXPECT_EQ(widgettest::OnScreen(*widget), Shown());
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, BandStepRepaintTest,
+                         ::testing::Values(StepCase{100, 33, 0}, StepCase{100, 33, 33},
+                                           StepCase{37, 33, 0}, StepCase{37, 33, 13},
+                                           StepCase{175, 33, 57}, StepCase{175, -33, 0}));
 
 }  // namespace
 }  // namespace iv

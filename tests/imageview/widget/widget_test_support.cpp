@@ -1,6 +1,9 @@
 #include "widget_test_support.h"
-#include "tests/common/qtapplication.h"
 
+#include <QBackingStore>
+#include <QTest>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +24,13 @@ QImage NoisePicture(int width, int height, uint32_t seed, QImage::Format format)
   return image.convertToFormat(format);
 }
 
+QImage PictureOf(int width, int height, const std::function<QRgb(int, int)>& colourAt) {
+  QImage image(width, height, QImage::Format_RGB32);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) image.setPixel(x, y, colourAt(x, y));
+  return image;
+}
+
 QImage SmoothPicture(int width, int height, QImage::Format format) {
   QImage image(width, height, QImage::Format_RGB32);
   for (int y = 0; y < height; ++y)
@@ -29,6 +39,38 @@ QImage SmoothPicture(int width, int height, QImage::Format format) {
                      qRgb(int(127.5 + 127.5 * std::sin(x * 0.05)),
                           int(127.5 + 127.5 * std::cos(y * 0.04)), (x + y) * 255 / (width + height)));
   return image.convertToFormat(format);
+}
+
+std::unique_ptr<iv::TImageViewWidget> NewWidget(QSize size) {
+  auto w = std::make_unique<iv::TImageViewWidget>();
+  w->resize(size);
+  w->View().SetSelectionOptions(kChartOptions);
+  w->show();
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+  return w;
+}
+
+void Load(iv::TImageViewWidget& widget, const QImage& picture) {
+  widget.View().IVBitmap()->CopyFromTBitmap(picture);
+  widget.View().Update();
+}
+
+QImage Drawn(iv::TImageViewWidget& widget) {
+  QImage image = widget.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  image.setDevicePixelRatio(1.0);
+  return image;
+}
+
+QImage OnScreen(iv::TImageViewWidget& widget) {
+  // The window's backing store holds the pixels as painted.
+  const auto* store = dynamic_cast<const QImage*>(widget.backingStore()->paintDevice());
+  if (store == nullptr) return QImage();
+  const double dpr = store->devicePixelRatio();
+  const QPoint at = widget.viewport()->mapTo(widget.window(), QPoint(0, 0)) * dpr;
+  QImage image = store->copy(QRect(at, widget.viewport()->size() * dpr))
+                     .convertToFormat(QImage::Format_RGB32);
+  image.setDevicePixelRatio(1.0);
+  return image;
 }
 
 int MaxChannelDifference(const QImage& a, const QImage& b) {
