@@ -2,6 +2,7 @@
 #include "app/fMain.h"
 
 #include "app/chartfile.h"
+#include "app/startupread.h"
 #include "imageview/io/imageio.h"
 
 #include <QClipboard>
@@ -23,7 +24,9 @@ void TMainForm::LoadPicture(const QString& fileName) {
   const QFileInfo file(fileName);
   if (!file.exists() || file.isDir()) return;
   View().ResetState();
-  fImageIO->LoadFromFile(fileName, -1);
+  // The picture the program starts with may have been decoded ahead.
+  if (!fStartupRead || !fStartupRead->TakePicture(fileName, View()))
+    fImageIO->LoadFromFile(fileName, -1);
   ResetSelection();
   FFirstRowY = -1;
   UpdateRowCaption();

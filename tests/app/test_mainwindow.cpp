@@ -1,5 +1,9 @@
-// The main window's components: actions, menus, title-bar items, tool panel.
+// The main window's components: actions, menus, title-bar items, tool panel;
+// what its start leaves for after the first frame; Qt's own texts.
 #include "app_test_support.h"
+
+#include "app/qttranslations.h"
+#include "tests/common/qtapplication.h"
 
 #include "imageview/widget/imageviewwidget.h"
 #include "skin/titlebar.h"
@@ -7,10 +11,16 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QGridLayout>
+#include <QLibraryInfo>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <QTranslator>
 
 namespace {
 
@@ -181,6 +191,45 @@ TEST_F(MainFormTest, WindowCaptionIsTheProgramName) {
   EXPECT_EQ(form->FFirstRowY, -1);
   EXPECT_TRUE(form->FLastPictureFilename.isEmpty());
   EXPECT_TRUE(form->FDataPath.endsWith(QLatin1Char('/')));
+}
+
+TEST_F(MainFormTest, FileTypeIsRegisteredAfterTheFirstFrameNotBefore) {
+  const QString entry = qEnvironmentVariable("XDG_DATA_HOME") +
+                        QStringLiteral("/applications/quenlivar.desktop");
+  form->FormShow(QString());
+  EXPECT_FALSE(QFile::exists(entry)) << "registered before the window was drawn";
+  const QDeadlineTimer deadline(10000);
+  while (!QFile::exists(entry) && !deadline.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  EXPECT_TRUE(QFile::exists(entry));
+  // Closing the window at once after the start waits for the registration.
+  CreateForm();
+  form->FormShow(QString());
+  QCoreApplication::processEvents();
+  form.reset();
+}
+
+TEST(QtTranslations, RussianLocaleGivesQtsOwnButtonsInRussian) {
+  qvtest::EnsureApplication();
+  if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) +
+                     QStringLiteral("/qtbase_ru.qm")))
+    GTEST_SKIP() << "Qt's Russian translations are not installed";
+  QCoreApplication& application = *QCoreApplication::instance();
+  ASSERT_TRUE(app::InstallQtTranslations(application, QLocale(QLocale::Russian, QLocale::Russia)));
+  {
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    EXPECT_EQ(box.button(QMessageBox::Yes)->text().remove(u'&'), QStringLiteral("Да"));
+    EXPECT_EQ(box.button(QMessageBox::No)->text().remove(u'&'), QStringLiteral("Нет"));
+    EXPECT_EQ(box.button(QMessageBox::Cancel)->text().remove(u'&'), QStringLiteral("Отмена"));
+  }
+  qDeleteAll(application.findChildren<QTranslator*>());
+  // A language Qt has no translation for leaves the texts as they are.
+  EXPECT_FALSE(app::InstallQtTranslations(application, QLocale(QLocale::Zulu)));
+  QMessageBox box;
+  box.setStandardButtons(QMessageBox::Yes);
+  EXPECT_EQ(box.button(QMessageBox::Yes)->text().remove(u'&'), QStringLiteral("Yes"));
 }
 
 }  // namespace
