@@ -10,11 +10,13 @@
 
 int main(int argc, char* argv[]) {
   // The file the program starts with is read while Qt and the window are
-  // set up; the window checks that it names the same file.
+  // set up (a picture once the application exists); the window checks that
+  // it names the same file.
   app::TStartupRead startupRead(
       argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString(),
       QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QLatin1Char('/'));
   QApplication application(argc, argv);
+  startupRead.StartPictureRead();
   QApplication::setApplicationName(QStringLiteral("Quenlivar"));
   app::InstallQtTranslations(application, QLocale::system());
   skin::ApplySkin(application);

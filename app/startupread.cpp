@@ -30,24 +30,30 @@ TStartupRead::TStartupRead(const QString& argument, const QString& programFolder
     if (QFileInfo::exists(defaultChart)) fChartFile = QFileInfo(defaultChart).absoluteFilePath();
   } else if (IsChartFileName(argument)) {
     fChartFile = QFileInfo(argument).absoluteFilePath();
-  } else if (iv::TImageIO::IsReadable(argument) && QFileInfo(argument).isFile()) {
-    fPictureFile = argument;
+  } else {
+    fPictureArgument = argument;
   }
   if (!fChartFile.isEmpty()) {
     fChartView = std::make_unique<iv::TImageView>();
     fThread = std::thread([this] { fChart = ReadChart(fChartFile, *fChartView); });
-  } else if (!fPictureFile.isEmpty()) {
-    fPicture = std::make_unique<iv::TIVBitmap>();
-    // Held as the picture of a new window's view is held.
-    fPicture->SetLocation(iv::TIVLocation::ivTBitmap);
-    fThread = std::thread([this] {
-      try {
-        iv::LoadPictureFile(fPictureFile, *fPicture);
-      } catch (...) {
-        fPictureError = std::current_exception();
-      }
-    });
   }
+}
+
+void TStartupRead::StartPictureRead() {
+  if (fPictureArgument.isEmpty() || fThread.joinable() ||
+      !iv::TImageIO::IsReadable(fPictureArgument) || !QFileInfo(fPictureArgument).isFile())
+    return;
+  fPictureFile = fPictureArgument;
+  fPicture = std::make_unique<iv::TIVBitmap>();
+  // Held as the picture of a new window's view is held.
+  fPicture->SetLocation(iv::TIVLocation::ivTBitmap);
+  fThread = std::thread([this] {
+    try {
+      iv::LoadPictureFile(fPictureFile, *fPicture);
+    } catch (...) {
+      fPictureError = std::current_exception();
+    }
+  });
 }
 
 TStartupRead::~TStartupRead() { Wait(); }

@@ -35,10 +35,14 @@ TChartRead ReadChart(const QString& fileName, iv::TImageView& view);
 
 class TStartupRead {
  public:
-  // Starts the read on a thread of its own. `argument` is the command
-  // line's first argument (empty: none); `programFolder` the folder of the
-  // program file, ending in '/'.
+  // Starts reading a chart on a thread of its own. `argument` is the
+  // command line's first argument (empty: none); `programFolder` the folder
+  // of the program file, ending in '/'.
   TStartupRead(const QString& argument, const QString& programFolder);
+  // Starts decoding the picture the argument names, if it is one the
+  // loader reads, on a thread of its own. Called once the application
+  // exists: the loader looks Qt's image plugins up through it.
+  void StartPictureRead();
   // Waits for the thread.
   ~TStartupRead();
   TStartupRead(const TStartupRead&) = delete;
@@ -58,7 +62,8 @@ class TStartupRead {
   void Wait();
 
   QString fChartFile;    // absolute; empty when no chart is read
-  QString fPictureFile;  // as given; empty when no picture is read
+  QString fPictureArgument;  // the argument when it names no chart
+  QString fPictureFile;      // as given; empty when no picture is read
   std::unique_ptr<iv::TImageView> fChartView;
   TChartRead fChart;
   std::unique_ptr<iv::TIVBitmap> fPicture;

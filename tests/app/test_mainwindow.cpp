@@ -271,6 +271,7 @@ class StartupReadTest : public MainFormTest {
     std::unique_ptr<app::TStartupRead> ahead;
     if (readAhead) {
       ahead = std::make_unique<app::TStartupRead>(argument, programDir.path() + QLatin1Char('/'));
+      ahead->StartPictureRead();
       form->UseStartupRead(ahead.get());
     }
     form->FormShow(argument);
