@@ -7,7 +7,7 @@ PKGS=(
   zlib1g-dev libjpeg-dev libpng-dev libopenjp2-7-dev libdeflate-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth fonts-dejavu-core xdotool libx11-dev
+  xvfb xauth fonts-dejavu-core libx11-dev libxtst-dev
   qt6-translations-l10n
   desktop-file-utils shared-mime-info
 )
