@@ -70,8 +70,14 @@ TEST_F(ProgramRun, TerminationWhileTheStartErrorIsShownWritesTheChartAndEnds) {
 
   process.start(program, {chart});
   ASSERT_TRUE(process.waitForStarted(10000));
-  // The error box is up well within this time; the process is still there.
-  EXPECT_FALSE(process.waitForFinished(2000));
+  // The file type is registered once the window is drawn, which happens in
+  // the error box's own loop: then the box is up.
+  const QString entry = File(QStringLiteral("xdg-data/applications/quenlivar.desktop"));
+  QElapsedTimer waited;
+  waited.start();
+  while (!QFile::exists(entry) && waited.elapsed() < 20000) QThread::msleep(20);
+  ASSERT_TRUE(QFile::exists(entry)) << "the window was never drawn";
+  EXPECT_FALSE(process.waitForFinished(300)) << "the program ended without being asked";
   ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
   EXPECT_TRUE(process.waitForFinished(5000)) << "the program went on after the request to end";
   EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
