@@ -172,8 +172,8 @@ void BM_StartupToScreen_PictureVsFeh(benchmark::State& state) {
 
 BENCHMARK(BM_StartupToScreen_ChartVsReaderPlusBareWindow)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(7);
-BENCHMARK(BM_StartupToScreen_PictureVsFeh)->Unit(benchmark::kMillisecond)->Iterations(5);
+    ->Iterations(15);
+BENCHMARK(BM_StartupToScreen_PictureVsFeh)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 }  // namespace
 
