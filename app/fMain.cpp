@@ -23,7 +23,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QBuffer>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QLabel>
@@ -327,15 +326,6 @@ void TMainForm::UpdateZoomActionsEnabled() {
 
 void TMainForm::FormCreate() {
   try {
-    QByteArray iconPng;
-    QBuffer buffer(&iconPng);
-    buffer.open(QIODevice::WriteOnly);
-    ProgramIcon(64).save(&buffer, "PNG");
-    platform::RegisterChartFileType(iconPng);
-  } catch (...) {
-    // A failed registration never stops the start.
-  }
-  try {
     FDataPath = vok::ProgramPath();
     FFilename = GetDefaultChartFileName();
     FLastPictureFilename.clear();
@@ -412,6 +402,19 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     if (Dialogs().AskCloseWithoutSaving(this, message)) event->accept();
     else event->ignore();
   }
+}
+
+bool TMainForm::event(QEvent* event) {
+  // The file type is registered once the first frame is drawn, on a thread
+  // of its own: the start waits for none of it.
+  if (event->type() == QEvent::Paint && !fFileTypeRegistration) {
+    QTimer::singleShot(0, this, [this] {
+      if (!fFileTypeRegistration)
+        fFileTypeRegistration =
+            std::make_unique<platform::TChartFileTypeRegistration>(ProgramIcon(64));
+    });
+  }
+  return QWidget::event(event);
 }
 
 void TMainForm::resizeEvent(QResizeEvent* event) {

@@ -29,10 +29,13 @@ class TTitleBar;
 class TWebLabel;
 }  // namespace skin
 namespace platform {
+class TChartFileTypeRegistration;
 class TStepSound;
 }
 
 namespace app {
+
+class TStartupRead;
 
 // Build number written into every chart header and compared with the
 // version file's `bin`.
@@ -57,6 +60,9 @@ class TMainForm : public QWidget {
   void FormCreate();
   // `argument` is the command line's first argument (empty: none).
   void FormShow(const QString& argument);
+  // The file the program starts with, read ahead; it must outlive the
+  // window. Used by the start and ignored for any other file.
+  void UseStartupRead(TStartupRead* startupRead) { fStartupRead = startupRead; }
   // The file the command line names: its first argument after the program;
   // further arguments are ignored.
   static QString CommandLineFile(const QStringList& arguments);
@@ -200,6 +206,7 @@ class TMainForm : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   void CreateComponents();
@@ -219,6 +226,9 @@ class TMainForm : public QWidget {
   std::unique_ptr<TFormDialogs> fDialogs;
   std::unique_ptr<iv::TImageIO> fImageIO;
   std::unique_ptr<platform::TStepSound> fStepSound;
+  // Started after the first frame; see event().
+  std::unique_ptr<platform::TChartFileTypeRegistration> fFileTypeRegistration;
+  TStartupRead* fStartupRead = nullptr;
   // A chart file that could not be read; the next write keeps it aside.
   QString fUnreadChartFile;
   // Owned by the window as its child.

@@ -3,6 +3,7 @@
 
 #include "app/chartfile.h"
 #include "app/safefilewrite.h"
+#include "app/startupread.h"
 #include "imageview/widget/imageviewwidget.h"
 #include "viewstate/stream.h"
 #include "viewstate/viewstate.h"
@@ -99,15 +100,13 @@ void TMainForm::LoadChartState() {
   // instead of being replaced (a file without a chart header or view state
   // is recognised by the write itself).
   fUnreadChartFile = Absolute(FFilename);
-  std::optional<TChartHeader> header;
-  {
-    vs::TFileStream file(FFilename, vs::TFileStream::Mode::OpenRead);
-    TChartHeaderBytes bytes{};
-    header = DecodeChartHeader(bytes.data(), file.Read(bytes.data(), kChartHeaderSize));
-    if (header) FLastPictureFilename = header->PicturePath;
-    file.SetPosition(kChartHeaderSize);
-    vs::LoadState(view, file);
-  }
+  // The chart the program starts with may have been read ahead.
+  std::optional<TChartRead> early =
+      fStartupRead ? fStartupRead->TakeChart(fUnreadChartFile, view) : std::nullopt;
+  const TChartRead read = early ? *early : ReadChart(FFilename, view);
+  const std::optional<TChartHeader>& header = read.header;
+  if (header) FLastPictureFilename = header->PicturePath;
+  if (read.error) std::rethrow_exception(read.error);
   fUnreadChartFile.clear();
   showFailedRead.dismiss();
 

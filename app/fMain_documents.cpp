@@ -2,6 +2,7 @@
 #include "app/fMain.h"
 
 #include "app/chartfile.h"
+#include "app/startupread.h"
 #include "imageview/io/imageio.h"
 
 #include <QClipboard>
@@ -31,7 +32,9 @@ void TMainForm::LoadPicture(const QString& fileName) {
     UpdateRowCaption();
     UpdateZoomCaption(-1.0);
   });
-  fImageIO->LoadFromFile(fileName, -1);
+  // The picture the program starts with may have been decoded ahead.
+  if (!fStartupRead || !fStartupRead->TakePicture(fileName, View()))
+    fImageIO->LoadFromFile(fileName, -1);
 }
 
 void TMainForm::StartChartFromPicture(const QString& picture, const QString& chartName) {

@@ -1,22 +1,41 @@
 // The program's entry: the application, its one main window, the message loop.
 #include "app/fMain.h"
+#include "app/qttranslations.h"
+#include "app/startupread.h"
 #include "platform/terminationwatch.h"
 #include "skin/skin.h"
 
 #include <QApplication>
+#include <QFileInfo>
 
 int main(int argc, char* argv[]) {
+  // The file the program starts with is read while Qt and the window are
+  // set up (a picture once the application exists); the window checks that
+  // it names the same file.
+  app::TStartupRead startupRead(
+      argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString(),
+      QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QLatin1Char('/'));
   QApplication application(argc, argv);
+  startupRead.StartPictureRead();
   QApplication::setApplicationName(QStringLiteral("Quenlivar"));
+  app::InstallQtTranslations(application, QLocale::system());
   skin::ApplySkin(application);
   app::TMainForm form;
+  form.UseStartupRead(&startupRead);
   platform::TTerminationWatch termination;
   QObject::connect(&termination, &platform::TTerminationWatch::sessionEnding, &form,
                    &app::TMainForm::SaveBeforeTermination);
-  QObject::connect(&termination, &platform::TTerminationWatch::terminationRequested, &form, [&form] {
-    form.SaveBeforeTermination();
-    QCoreApplication::exit(0);
-  });
+  // A termination signal can come while a box of the start-up is open,
+  // before the main loop runs: leaving the box's loop alone would let the
+  // program go on, so the request is remembered.
+  bool terminated = false;
+  QObject::connect(&termination, &platform::TTerminationWatch::terminationRequested, &form,
+                   [&form, &terminated] {
+                     form.SaveBeforeTermination();
+                     terminated = true;
+                     QCoreApplication::exit(0);
+                   });
   form.FormShow(app::TMainForm::CommandLineFile(QApplication::arguments()));
+  if (terminated) return 0;
   return QApplication::exec();
 }

@@ -3,6 +3,7 @@
 #include "support/errors.h"
 #include "support/vok_tools.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QList>
@@ -197,6 +198,29 @@ void RegisterChartFileType(const QByteArray& programIconPng) {
   const TChartFileTypePlaces places = CurrentUserPlaces();
   WriteChartFileType(places, vok::ProgramFilePath(), programIconPng);
   RefreshDesktopDatabases(places);
+}
+
+TChartFileTypeRegistration::TChartFileTypeRegistration(QImage programIcon) {
+  const TChartFileTypePlaces places = CurrentUserPlaces();
+  const QString programPath = vok::ProgramFilePath();
+  fThread = std::thread([places, programPath, icon = std::move(programIcon)] {
+    try {
+      QByteArray png;
+      QBuffer buffer(&png);
+      buffer.open(QIODevice::WriteOnly);
+      icon.save(&buffer, "PNG");
+      WriteChartFileType(places, programPath, png);
+      RefreshDesktopDatabases(places);
+    } catch (...) {
+      // A failed registration never disturbs the program.
+    }
+  });
+}
+
+TChartFileTypeRegistration::~TChartFileTypeRegistration() { Wait(); }
+
+void TChartFileTypeRegistration::Wait() {
+  if (fThread.joinable()) fThread.join();
 }
 
 }  // namespace platform

@@ -5,7 +5,10 @@
 // names the copy of the program that was started last.
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
+
+#include <thread>
 
 namespace platform {
 
@@ -46,5 +49,24 @@ void RefreshDesktopDatabases(const TChartFileTypePlaces& places);
 // Writes the association for the running program and refreshes the caches.
 // Throws when a file cannot be written; callers ignore every error.
 void RegisterChartFileType(const QByteArray& programIconPng);
+
+// The same registration on a thread of its own, so that the writes, their
+// syncs and the tools' start stay off the caller's thread. The program path
+// and the folders are taken on the calling thread; the icon is encoded as
+// PNG on the worker. Every error is dropped. Destruction waits for the
+// thread, so the program never ends in the middle of a write.
+class TChartFileTypeRegistration {
+ public:
+  explicit TChartFileTypeRegistration(QImage programIcon);
+  ~TChartFileTypeRegistration();
+  TChartFileTypeRegistration(const TChartFileTypeRegistration&) = delete;
+  TChartFileTypeRegistration& operator=(const TChartFileTypeRegistration&) = delete;
+
+  // Returns once the registration is over.
+  void Wait();
+
+ private:
+  std::thread fThread;
+};
 
 }  // namespace platform

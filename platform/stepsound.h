@@ -1,12 +1,12 @@
 #pragma once
 // TStepSound: plays a WAV file in the background; a new Play cuts off the
-// sound still playing.
+// sound still playing. Qt Multimedia lives in the program's sound module,
+// which the first Play loads: the start does not wait for it.
 
+#include <QObject>
 #include <QString>
 
 #include <memory>
-
-class QSoundEffect;
 
 namespace platform {
 
@@ -18,15 +18,19 @@ class TStepSound {
   TStepSound& operator=(const TStepSound&) = delete;
 
   // Starts the sound of `wavPath` and returns at once. Nothing is reported
-  // when the file cannot be played.
+  // when the file cannot be played or the sound module cannot be loaded.
   void Play(const QString& wavPath);
 
   // How many sounds were started, and the file of the last one.
   int PlayCount() const { return fPlayCount; }
   const QString& LastPlayed() const { return fLastPlayed; }
+  // The sound effect of the sound module; null before the first Play and
+  // when the module cannot be loaded.
+  const QObject* Effect() const { return fEffect.get(); }
 
  private:
-  std::unique_ptr<QSoundEffect> fEffect;  // made at the first Play
+  std::unique_ptr<QObject> fEffect;
+  bool fModuleTried = false;
   int fPlayCount = 0;
   QString fLastPlayed;
 };

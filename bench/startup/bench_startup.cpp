@@ -1,77 +1,71 @@
-// Start-up with the default chart of a 6000 x 4000 picture until the first
-// frame is painted (the window built, shown, the chart read and the window
-// drawn), against the view state reader alone on the same file in the same
-// run. Each side counts its best round, the order swapped every round; the
-// ratio is reported as a counter.
+// The program's start as the user waits for it. The real program is
+// executed from its binary on an X server of the benchmark's own (Xvfb,
+// 1920 x 1080, the window placed over all of it), and timed from the exec
+// until the screen shows its settled first frame (patches of the screen
+// polled with XGetImage until they show the frame learnt from a first
+// launch).
+//
+// BM_StartupToScreen_ChartVsReaderPlusBareWindow: the start with a 24 MP
+// default chart against the chart reader alone plus a bare Qt program
+// that shows an empty window, both executed the same way (the reader until
+// it exits).
+// BM_StartupToScreen_PictureVsFeh: the start with the same picture as a PNG
+// and as a JPEG file against feh (Imlib2) showing the file in a window of
+// the same size, and the start with the chart against feh on the PNG.
+//
+// Each round launches every program once; min and median over the rounds
+// are reported as counters, with their ratios. Skipped without Xvfb.
 #include <benchmark/benchmark.h>
 
+#include <QFile>
 #include <QImage>
-#include <QPixmap>
-#include <QTimer>
-#include <algorithm>
-#include <chrono>
-#include <limits>
-#include <memory>
 
-#include "app/fMain.h"
+#include <memory>
+#include <optional>
+
 #include "bench/common/benchprogram.h"
 #include "bench/common/chartpicture.h"
-#include "imageview/model/imageview.h"
-#include "viewstate/stream.h"
-#include "viewstate/viewstate.h"
+#include "bench/common/programfolder.h"
+#include "bench/common/xscreen.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+constexpr int kScreenWidth = 1920;
+constexpr int kScreenHeight = 1080;
+const QString kFeh = QStringLiteral("/usr/bin/feh");
 
-double Seconds(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// Nobody answers during the run; an error is only counted.
-class SilentDialogs : public app::TFormDialogs {
- public:
-  explicit SilentDialogs(int& errors) : fErrors(errors) {}
-  QString ExecuteOpenDialog(QWidget*) override { return {}; }
-  QString InputBox(QWidget*, const QString&, const QString&, const QString& text) override {
-    return text;
-  }
-  bool Confirm(QWidget*, const QString&) override { return false; }
-  QString ExecuteSaveDialog(QWidget*, const QString&) override { return {}; }
-  void ShowMessage(QWidget*, const QString&) override {}
-  void ShowError(QWidget*, const QString&) override { ++fErrors; }
-  bool AskCloseWithoutSaving(QWidget*, const QString&) override { return true; }
-  void ShowHelp(QWidget*) override {}
-  bool ShowNewVersion(QWidget*, const QString&, const QString&) override { return false; }
-  void Beep() override {}
-
- private:
-  int& fErrors;
-};
-
-// The program folder, the desktop folders and PATH point into a temporary
-// folder for the whole run, so that nothing reaches the real home.
+// The server first: the program set-up empties PATH, which starting Xvfb
+// needs. The program folder holds a copy of the program, its settings
+// (the window over the whole screen), its 24 MP default chart and the same
+// picture as PNG and JPEG.
 struct Fixture {
+  bench::TXServer server{kScreenWidth, kScreenHeight};
   bench::TBenchProgram program{"bench_startup"};
+  QString programFile = program.FilePath(QStringLiteral("quenlivar"));
+  QString chart, png, jpeg;
 
   Fixture() {
-    auto form = NewForm();
-    iv::TImageView& view = form->View();
-    view.IVBitmap()->CopyFromTBitmap(bench::ChartPicture(6000, 4000, false));
-    view.Update();
-    form->ResetSelection();
-    defaultChart = form->GetDefaultChartFileName();
-    form->SaveChartState();
-  }
-  std::unique_ptr<app::TMainForm> NewForm() {
-    auto form = std::make_unique<app::TMainForm>(std::make_unique<SilentDialogs>(errors));
-    // The update check stays out of the measurement.
-    form->Timer1->stop();
-    return form;
+    if (!server.Ready()) return;
+    const QImage picture = bench::ChartPicture(6000, 4000, false);
+    chart = bench::PrepareProgramFolder(program, QStringLiteral(QV_PROGRAM_FILE), picture,
+                                        server.ScreenRect());
+    png = program.FilePath(QStringLiteral("chart.png"));
+    jpeg = program.FilePath(QStringLiteral("chart.jpg"));
+    picture.save(png);
+    picture.save(jpeg, nullptr, 90);
   }
 
-  QString defaultChart;
-  int errors = 0;
+  bench::TLaunch Quenlivar(const QStringList& arguments) const {
+    return {programFile, arguments, {QStringLiteral("QT_QPA_PLATFORM=xcb")},
+            program.FilePath(QString())};
+  }
+  bench::TLaunch Feh(const QString& file) const {
+    return {kFeh,
+            {QStringLiteral("-g"), QStringLiteral("%1x%2+0+0").arg(kScreenWidth).arg(kScreenHeight),
+             file},
+            {},
+            {}};
+  }
 };
 
 Fixture& Shared() {
@@ -79,41 +73,107 @@ Fixture& Shared() {
   return fixture;
 }
 
-void BM_StartupToFirstFrame(benchmark::State& state) {
-  Fixture& f = Shared();
-  double startupTime = std::numeric_limits<double>::max();
-  double readerTime = std::numeric_limits<double>::max();
-  bool startupFirst = true;
-  for (auto _ : state) {
-    for (int step = 0; step < 2; ++step) {
-      if ((step == 0) == startupFirst) {
-        const Clock::time_point start = Clock::now();
-        auto form = f.NewForm();
-        form->FormShow(QString());
-        const QPixmap frame = form->grab();
-        startupTime = std::min(startupTime, Seconds(start));
-        if (form->View().IVBitmap()->Width() != 6000 || frame.isNull()) {
-          state.SkipWithError("the default chart did not open");
-          return;
-        }
-      } else {
-        const Clock::time_point start = Clock::now();
-        iv::TImageView view;
-        vs::TFileStream stream(f.defaultChart, vs::TFileStream::Mode::OpenRead);
-        stream.SetPosition(512);
-        vs::LoadState(view, stream);
-        readerTime = std::min(readerTime, Seconds(start));
-      }
-    }
-    startupFirst = !startupFirst;
+// The times of one program over the rounds.
+struct Times {
+  std::vector<double> ms;
+  double Min() const { return bench::Min(ms); }
+  double Median() const { return bench::Median(ms); }
+};
+
+bool Add(Times& times, const std::optional<double>& ms, benchmark::State& state, const char* what) {
+  if (!ms) {
+    state.SkipWithError((std::string(what) + " did not reach its frame").c_str());
+    return false;
   }
-  if (f.errors != 0) state.SkipWithError("the window reported an error");
-  state.counters["startup_ms"] = 1000 * startupTime;
-  state.counters["loadstate_ms"] = 1000 * readerTime;
-  state.counters["ratio"] = startupTime / readerTime;
+  times.ms.push_back(*ms);
+  return true;
 }
 
-BENCHMARK(BM_StartupToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(8);
+void BM_StartupToScreen_ChartVsReaderPlusBareWindow(benchmark::State& state) {
+  Fixture& f = Shared();
+  if (!f.server.Ready()) {
+    state.SkipWithError("Xvfb is not installed");
+    return;
+  }
+  const bench::TSettledScreenTimer quenlivar(f.server, f.Quenlivar({}));
+  const bench::TSettledScreenTimer bare(
+      f.server, {QStringLiteral(QV_BARE_WINDOW_FILE),
+                 {QString::number(kScreenWidth), QString::number(kScreenHeight)},
+                 {QStringLiteral("QT_QPA_PLATFORM=xcb")},
+                 {}});
+  if (!quenlivar.Ready() || !bare.Ready()) {
+    state.SkipWithError("a program showed nothing");
+    return;
+  }
+  Times program, reader, window;
+  for (auto _ : state) {
+    if (!Add(program, quenlivar.TimeOnce(), state, "the program")) return;
+    if (!Add(window, bare.TimeOnce(), state, "the bare window")) return;
+    bench::TProgramRun read(f.server, QStringLiteral(QV_CHART_READER_FILE), {f.chart});
+    const std::optional<bench::Clock::time_point> end = read.WaitForExit(std::chrono::seconds(20));
+    if (!end) {
+      state.SkipWithError("the chart reader failed");
+      return;
+    }
+    reader.ms.push_back(bench::Milliseconds(read.StartTime(), *end));
+  }
+  state.counters["program_min_ms"] = program.Min();
+  state.counters["program_median_ms"] = program.Median();
+  state.counters["reader_min_ms"] = reader.Min();
+  state.counters["reader_median_ms"] = reader.Median();
+  state.counters["bare_window_min_ms"] = window.Min();
+  state.counters["bare_window_median_ms"] = window.Median();
+  state.counters["ratio_min"] = program.Min() / (reader.Min() + window.Min());
+  state.counters["ratio_median"] = program.Median() / (reader.Median() + window.Median());
+}
+
+void BM_StartupToScreen_PictureVsFeh(benchmark::State& state) {
+  Fixture& f = Shared();
+  if (!f.server.Ready()) {
+    state.SkipWithError("Xvfb is not installed");
+    return;
+  }
+  if (!QFile::exists(kFeh)) {
+    state.SkipWithError("feh is not installed");
+    return;
+  }
+  const bench::TSettledScreenTimer programPng(f.server, f.Quenlivar({f.png}));
+  const bench::TSettledScreenTimer programJpeg(f.server, f.Quenlivar({f.jpeg}));
+  const bench::TSettledScreenTimer programChart(f.server, f.Quenlivar({}));
+  const bench::TSettledScreenTimer fehPng(f.server, f.Feh(f.png));
+  const bench::TSettledScreenTimer fehJpeg(f.server, f.Feh(f.jpeg));
+  for (const auto* timer : {&programPng, &programJpeg, &programChart, &fehPng, &fehJpeg}) {
+    if (!timer->Ready()) {
+      state.SkipWithError("a program showed nothing");
+      return;
+    }
+  }
+  Times png, jpeg, chart, feh, fehJ;
+  for (auto _ : state) {
+    if (!Add(feh, fehPng.TimeOnce(), state, "feh on the PNG") ||
+        !Add(png, programPng.TimeOnce(), state, "the program on the PNG") ||
+        !Add(fehJ, fehJpeg.TimeOnce(), state, "feh on the JPEG") ||
+        !Add(jpeg, programJpeg.TimeOnce(), state, "the program on the JPEG") ||
+        !Add(chart, programChart.TimeOnce(), state, "the program on the chart"))
+      return;
+  }
+  state.counters["png_median_ms"] = png.Median();
+  state.counters["feh_png_median_ms"] = feh.Median();
+  state.counters["jpeg_median_ms"] = jpeg.Median();
+  state.counters["feh_jpeg_median_ms"] = fehJ.Median();
+  state.counters["chart_median_ms"] = chart.Median();
+  state.counters["png_ratio_min"] = png.Min() / feh.Min();
+  state.counters["png_ratio_median"] = png.Median() / feh.Median();
+  state.counters["jpeg_ratio_min"] = jpeg.Min() / fehJ.Min();
+  state.counters["jpeg_ratio_median"] = jpeg.Median() / fehJ.Median();
+  state.counters["chart_to_feh_png_min"] = chart.Min() / feh.Min();
+  state.counters["chart_to_feh_png_median"] = chart.Median() / feh.Median();
+}
+
+BENCHMARK(BM_StartupToScreen_ChartVsReaderPlusBareWindow)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(15);
+BENCHMARK(BM_StartupToScreen_PictureVsFeh)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 }  // namespace
 

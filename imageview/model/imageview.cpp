@@ -145,6 +145,37 @@ void TImageView::Update() {
   Changed();
 }
 
+void TImageView::TakeContent(TImageView& source) {
+  LockPaint();
+  std::swap(fLayers, source.fLayers);
+  std::swap(fLayersCurrent, source.fLayersCurrent);
+  fSelectionMask.Swap(source.fSelectionMask);
+  std::swap(fHPolySel, source.fHPolySel);
+  std::swap(fSel, source.fSel);
+  std::swap(fSelectionMaskDepth, source.fSelectionMaskDepth);
+  fLegacyBitmap = source.fLegacyBitmap;  // the pictures are stored so already
+  Update();
+  SetImageHorizAlignment(source.fHAlign);
+  SetImageVertAlignment(source.fVAlign);
+  SetZoomX(source.fZoomX);
+  SetZoomY(source.fZoomY);
+  SetViewX(source.fViewX);
+  SetViewY(source.fViewY);
+  SetZoomFilter(source.fZoomFilter);
+  SetBackgroundStyle(source.fBackgroundStyle);
+  SetDisplayGrid(source.fDisplayGrid);
+  fAutoFit = source.fAutoFit;
+  fAutoStretch = source.fAutoStretch;
+  fAutoShrink = source.fAutoShrink;
+  SetSelectionOptions(source.fSelectionOptions);
+  SetMouseInteract(source.fMouseInteract);
+  SetScrollBarsAlwaysVisible(source.fScrollBarsAlwaysVisible);
+  SetEnableAlphaChannel(source.fEnableAlphaChannel);
+  SetScrollBars(source.fScrollBars);
+  UnLockPaint();
+  source.Update();
+}
+
 // ---- Geometry -----------------------------------------------------------------
 
 void TImageView::SetBounds(int32_t outerWidth, int32_t outerHeight) {

@@ -75,6 +75,14 @@ class TImageView : public QObject {
   // Takes in a picture changed behind the view's back: selection mask size,
   // scroll range, offsets clamped, repaint (unless painting is locked).
   void Update();
+  // Takes the pictures, the layers, the selection and the display settings
+  // a view state carries from `source`, a view that read them on a thread
+  // of its own, as if they had been read into this view: the settings go
+  // in the order the view state reader applies them, so the offsets are
+  // clamped to this view's scroll range. `source` gets this view's layers
+  // and selection in exchange. The saved-selection stack, the outer size,
+  // the background and the handlers stay.
+  void TakeContent(TImageView& source);
 
   // ---- Geometry -------------------------------------------------------------
   // Outer size of the control in screen pixels (scroll bars included).

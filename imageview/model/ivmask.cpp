@@ -239,4 +239,17 @@ void TIVMask::EmptyBoundingBox() {
   fY2 = 0;
 }
 
+void TIVMask::Swap(TIVMask& other) noexcept {
+  std::swap(fWidth, other.fWidth);
+  std::swap(fHeight, other.fHeight);
+  std::swap(fBitsperpixel, other.fBitsperpixel);
+  std::swap(fRowlen, other.fRowlen);
+  std::swap(fX1, other.fX1);
+  std::swap(fY1, other.fY1);
+  std::swap(fX2, other.fX2);
+  std::swap(fY2, other.fY2);
+  std::swap(fFull, other.fFull);
+  std::swap(fBits, other.fBits);
+}
+
 }  // namespace iv

@@ -53,6 +53,8 @@ class TIVMask {
   void TranslateBitmap(int32_t ox, int32_t oy, bool cutSel);
 
   void EmptyBoundingBox();
+  // Exchanges everything, rows included, with `other`.
+  void Swap(TIVMask& other) noexcept;
 
   int32_t fWidth = 0;
   int32_t fHeight = 0;

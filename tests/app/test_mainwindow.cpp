@@ -1,16 +1,29 @@
-// The main window's components: actions, menus, title-bar items, tool panel.
+// The main window's components: actions, menus, title-bar items, tool panel;
+// what its start leaves for after the first frame; Qt's own texts.
 #include "app_test_support.h"
+
+#include "app/qttranslations.h"
+#include "app/startupread.h"
+#include "tests/common/qtapplication.h"
 
 #include "imageview/widget/imageviewwidget.h"
 #include "skin/titlebar.h"
 #include "skin/weblabel.h"
+#include "support/vok_ini.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
+#include <QLibraryInfo>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <QTranslator>
 
 namespace {
 
@@ -181,6 +194,176 @@ TEST_F(MainFormTest, WindowCaptionIsTheProgramName) {
   EXPECT_EQ(form->FFirstRowY, -1);
   EXPECT_TRUE(form->FLastPictureFilename.isEmpty());
   EXPECT_TRUE(form->FDataPath.endsWith(QLatin1Char('/')));
+}
+
+TEST_F(MainFormTest, FileTypeIsRegisteredAfterTheFirstFrameNotBefore) {
+  const QString entry = qEnvironmentVariable("XDG_DATA_HOME") +
+                        QStringLiteral("/applications/quenlivar.desktop");
+  form->FormShow(QString());
+  EXPECT_FALSE(QFile::exists(entry)) << "registered before the window was drawn";
+  const QDeadlineTimer deadline(10000);
+  while (!QFile::exists(entry) && !deadline.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  EXPECT_TRUE(QFile::exists(entry));
+  // Closing the window at once after the start waits for the registration.
+  CreateForm();
+  form->FormShow(QString());
+  QCoreApplication::processEvents();
+  form.reset();
+}
+
+TEST(QtTranslations, RussianLocaleGivesQtsOwnButtonsInRussian) {
+  qvtest::EnsureApplication();
+  if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) +
+                     QStringLiteral("/qtbase_ru.qm")))
+    GTEST_SKIP() << "Qt's Russian translations are not installed";
+  QCoreApplication& application = *QCoreApplication::instance();
+  ASSERT_TRUE(app::InstallQtTranslations(application, QLocale(QLocale::Russian, QLocale::Russia)));
+  {
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    EXPECT_EQ(box.button(QMessageBox::Yes)->text().remove(u'&'), QStringLiteral("Да"));
+    EXPECT_EQ(box.button(QMessageBox::No)->text().remove(u'&'), QStringLiteral("Нет"));
+    EXPECT_EQ(box.button(QMessageBox::Cancel)->text().remove(u'&'), QStringLiteral("Отмена"));
+  }
+  qDeleteAll(application.findChildren<QTranslator*>());
+  // A language Qt has no translation for leaves the texts as they are.
+  EXPECT_FALSE(app::InstallQtTranslations(application, QLocale(QLocale::Zulu)));
+  QMessageBox box;
+  box.setStandardButtons(QMessageBox::Yes);
+  EXPECT_EQ(box.button(QMessageBox::Yes)->text().remove(u'&'), QStringLiteral("Yes"));
+}
+
+// The start with the file read ahead on a thread of its own, against the
+// start that reads it itself: the same first frame, state and errors.
+class StartupReadTest : public MainFormTest {
+ protected:
+  struct Start {
+    QImage frame;
+    QString title;
+    int32_t firstRow = 0;
+    int32_t band[4] = {};
+    double zoom = 0;
+    int32_t viewX = 0, viewY = 0;
+    QStringList errors;
+  };
+
+  // A chart of a 1200 x 900 picture zoomed to 150 % and scrolled, with a
+  // band and a first row.
+  void WriteChart(const QString& chart) {
+    CreateForm();
+    form->show();
+    form->LoadPicture(WritePicture(QStringLiteral("sample.png"), ChartImage(1200, 900)));
+    iv::TImageView& view = form->View();
+    view.SetZoom(150);
+    view.SetViewX(200);
+    view.SetViewY(100);
+    view.Select(10, 50, 1100, 83);
+    form->FFirstRowY = 83;
+    form->FFilename = chart;
+    form->SaveChartState();
+    QFile::remove(vok::IniFileName());
+  }
+
+  Start Run(const QString& argument, bool readAhead) {
+    CreateForm();
+    std::unique_ptr<app::TStartupRead> ahead;
+    if (readAhead) {
+      ahead = std::make_unique<app::TStartupRead>(argument, programDir.path() + QLatin1Char('/'));
+      ahead->StartPictureRead();
+      form->UseStartupRead(ahead.get());
+    }
+    form->FormShow(argument);
+    QCoreApplication::processEvents();
+    Start start;
+    start.frame = form->grab().toImage();
+    start.title = form->TitleBar1->Items(app::TMainForm::kTitleItem).Caption();
+    start.firstRow = form->FFirstRowY;
+    const iv::TImageView& view = form->View();
+    start.band[0] = view.SelX1();
+    start.band[1] = view.SelY1();
+    start.band[2] = view.SelX2();
+    start.band[3] = view.SelY2();
+    start.zoom = view.ZoomX();
+    start.viewX = view.ViewX();
+    start.viewY = view.ViewY();
+    start.errors = dialogs->errors;
+    EXPECT_TRUE(form->close());
+    form.reset();
+    return start;
+  }
+
+  void ExpectSameStart(const QString& argument, const char* label) {
+    const Start itself = Run(argument, false);
+    const Start ahead = Run(argument, true);
+    EXPECT_TRUE(ahead.frame == itself.frame) << label;
+    EXPECT_EQ(ahead.title, itself.title) << label;
+    EXPECT_EQ(ahead.firstRow, itself.firstRow) << label;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(ahead.band[i], itself.band[i]) << label << " edge " << i;
+    EXPECT_EQ(ahead.zoom, itself.zoom) << label;
+    EXPECT_EQ(ahead.viewX, itself.viewX) << label;
+    EXPECT_EQ(ahead.viewY, itself.viewY) << label;
+    EXPECT_EQ(ahead.errors, itself.errors) << label;
+  }
+};
+
+TEST_F(StartupReadTest, ChartOrPictureReadAheadGivesTheSameFirstFrame) {
+  const QString defaultChart = ProgramFile(QStringLiteral("default.chart"));
+  WriteChart(defaultChart);
+  ExpectSameStart(QString(), "default chart");
+  const QString named = ProgramFile(QStringLiteral("owl.chart"));
+  ASSERT_TRUE(QFile::rename(defaultChart, named));
+  ExpectSameStart(named, "chart argument");
+  const QString picture = WritePicture(QStringLiteral("cat.png"), ChartImage(900, 700));
+  ExpectSameStart(picture, "picture argument");
+  const QString jpeg = WritePicture(QStringLiteral("cat.jpg"), ChartImage(640, 480));
+  ExpectSameStart(jpeg, "jpeg argument");
+}
+
+TEST_F(StartupReadTest, DamagedChartReadAheadIsReportedAndKeptAsideAsBefore) {
+  const QString chart = ProgramFile(QStringLiteral("owl.chart"));
+  WriteChart(chart);
+  QFile file(chart);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  const QByteArray whole = file.readAll();
+  ASSERT_TRUE(file.resize(whole.size() - 1000));
+  file.close();
+  const QByteArray damaged = whole.left(whole.size() - 1000);
+
+  for (const bool readAhead : {false, true}) {
+    ASSERT_TRUE(QFile::remove(chart));
+    QFile::remove(chart + QStringLiteral(".bak"));
+    QFile out(chart);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(damaged);
+    out.close();
+    const Start start = Run(chart, readAhead);
+    ASSERT_EQ(start.errors.size(), 1) << readAhead;
+    EXPECT_TRUE(start.errors.first().contains(QStringLiteral("damaged"))) << qPrintable(start.errors.first());
+    QFile bak(chart + QStringLiteral(".bak"));
+    ASSERT_TRUE(bak.open(QIODevice::ReadOnly)) << "kept aside, read ahead: " << readAhead;
+    EXPECT_EQ(bak.readAll(), damaged);
+  }
+  ExpectSameStart(chart, "damaged chart");
+}
+
+TEST_F(StartupReadTest, ReadAheadServesOnlyItsOwnFileAndOnlyOnce) {
+  const QString chart = ProgramFile(QStringLiteral("owl.chart"));
+  WriteChart(chart);
+  app::TStartupRead ahead(chart, programDir.path() + QLatin1Char('/'));
+  iv::TImageView view;
+  EXPECT_FALSE(ahead.TakeChart(ProgramFile(QStringLiteral("other.chart")), view).has_value());
+  EXPECT_FALSE(ahead.TakePicture(chart, view));
+  EXPECT_TRUE(view.IsEmpty());
+  const std::optional<app::TChartRead> read = ahead.TakeChart(chart, view);
+  ASSERT_TRUE(read.has_value());
+  EXPECT_FALSE(read->error);
+  ASSERT_TRUE(read->header.has_value());
+  EXPECT_EQ(read->header->FirstRowY, 83);
+  EXPECT_EQ(view.IVBitmap()->Width(), 1200);
+  EXPECT_EQ(view.ZoomX(), 150);
+  EXPECT_FALSE(ahead.TakeChart(chart, view).has_value());
 }
 
 }  // namespace

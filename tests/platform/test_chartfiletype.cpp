@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
@@ -163,6 +164,27 @@ TEST_F(ChartFileTypeTest, RegistersTheRunningProgramInTheUsersFolders) {
   EXPECT_TRUE(ReadFile(DesktopEntryPath()).contains("\nExec=\"" + program.toUtf8() + "\" %f\n"));
   EXPECT_TRUE(QFile::exists(MimePackagePath()));
   EXPECT_TRUE(ReadFile(MimeappsPath()).contains("application/x-quenlivar-chart=quenlivar.desktop;"));
+}
+
+TEST_F(ChartFileTypeTest, RegistrationOnItsOwnThreadWritesTheIconAndDropsItsErrors) {
+  ScopedEnv data("XDG_DATA_HOME", places.dataHome.toLocal8Bit());
+  ScopedEnv config("XDG_CONFIG_HOME", places.configHome.toLocal8Bit());
+  ScopedEnv path("PATH", QByteArray());
+  vok::OverrideProgramFilePath(dir.filePath(QStringLiteral("quenlivar")));
+  // A folder in place of the desktop entry: that write fails.
+  ASSERT_TRUE(QDir().mkpath(DesktopEntryPath()));
+  QImage icon(16, 16, QImage::Format_ARGB32);
+  icon.fill(Qt::red);
+  {
+    platform::TChartFileTypeRegistration registration(icon);
+    registration.Wait();
+  }
+  vok::OverrideProgramFilePath(QString());
+  const QImage written(places.dataHome + QStringLiteral("/icons/hicolor/64x64/apps/quenlivar.png"),
+                       "PNG");
+  EXPECT_EQ(written.size(), QSize(16, 16));
+  EXPECT_TRUE(QFile::exists(MimePackagePath()));
+  EXPECT_FALSE(QFile::exists(MimeappsPath())) << "the files after the failed one stay unwritten";
 }
 
 TEST(DesktopEntryExecArgument, QuotesThePathAsDesktopEntriesRequire) {

@@ -1,0 +1,85 @@
+#include "app/startupread.h"
+
+#include "imageview/io/imageio.h"
+#include "imageview/model/imageview.h"
+#include "viewstate/stream.h"
+#include "viewstate/viewstate.h"
+
+#include <QFileInfo>
+
+namespace app {
+
+TChartRead ReadChart(const QString& fileName, iv::TImageView& view) {
+  TChartRead read;
+  try {
+    vs::TFileStream file(fileName, vs::TFileStream::Mode::OpenRead);
+    TChartHeaderBytes bytes{};
+    read.header = DecodeChartHeader(bytes.data(), file.Read(bytes.data(), kChartHeaderSize));
+    file.SetPosition(kChartHeaderSize);
+    vs::LoadState(view, file);
+  } catch (...) {
+    read.error = std::current_exception();
+  }
+  return read;
+}
+
+TStartupRead::TStartupRead(const QString& argument, const QString& programFolder) {
+  // The same choice of file as the window's start makes.
+  if (argument.isEmpty()) {
+    const QString defaultChart = programFolder + QStringLiteral("default.chart");
+    if (QFileInfo::exists(defaultChart)) fChartFile = QFileInfo(defaultChart).absoluteFilePath();
+  } else if (IsChartFileName(argument)) {
+    fChartFile = QFileInfo(argument).absoluteFilePath();
+  } else {
+    fPictureArgument = argument;
+  }
+  if (!fChartFile.isEmpty()) {
+    fChartView = std::make_unique<iv::TImageView>();
+    fThread = std::thread([this] { fChart = ReadChart(fChartFile, *fChartView); });
+  }
+}
+
+void TStartupRead::StartPictureRead() {
+  if (fPictureArgument.isEmpty() || fThread.joinable() ||
+      !iv::TImageIO::IsReadable(fPictureArgument) || !QFileInfo(fPictureArgument).isFile())
+    return;
+  fPictureFile = fPictureArgument;
+  fPicture = std::make_unique<iv::TIVBitmap>();
+  // Held as the picture of a new window's view is held.
+  fPicture->SetLocation(iv::TIVLocation::ivTBitmap);
+  fThread = std::thread([this] {
+    try {
+      iv::LoadPictureFile(fPictureFile, *fPicture);
+    } catch (...) {
+      fPictureError = std::current_exception();
+    }
+  });
+}
+
+TStartupRead::~TStartupRead() { Wait(); }
+
+void TStartupRead::Wait() {
+  if (fThread.joinable()) fThread.join();
+}
+
+std::optional<TChartRead> TStartupRead::TakeChart(const QString& absoluteFileName,
+                                                  iv::TImageView& view) {
+  if (!fChartView || absoluteFileName != fChartFile) return std::nullopt;
+  Wait();
+  view.TakeContent(*fChartView);
+  fChartView.reset();
+  return fChart;
+}
+
+bool TStartupRead::TakePicture(const QString& fileName, iv::TImageView& view) {
+  if (!fPicture || fileName != fPictureFile) return false;
+  Wait();
+  std::unique_ptr<iv::TIVBitmap>& shown = view.CurrentLayer().Bitmap;
+  fPicture->SetLocation(shown->Location());
+  shown = std::move(fPicture);
+  view.Update();
+  if (fPictureError) std::rethrow_exception(fPictureError);
+  return true;
+}
+
+}  // namespace app

@@ -1,0 +1,74 @@
+#pragma once
+// The chart state file read into a view, and TStartupRead: the file the
+// program starts with (the chart or picture the command line names, else
+// the default chart), read and decoded on a thread of its own while Qt and
+// the window are being set up. The window takes the result where it would
+// otherwise read the file itself; a result for any other file is never
+// used.
+
+#include "app/chartfile.h"
+
+#include <QString>
+
+#include <exception>
+#include <memory>
+#include <optional>
+#include <thread>
+
+namespace iv {
+class TImageView;
+class TIVBitmap;
+}  // namespace iv
+
+namespace app {
+
+// What reading a chart gave besides the view state: the header (empty when
+// not recognised) and what the read threw (the view then holds what was
+// read by then).
+struct TChartRead {
+  std::optional<TChartHeader> header;
+  std::exception_ptr error;
+};
+
+// Reads the chart state file's header and its view state into `view`.
+TChartRead ReadChart(const QString& fileName, iv::TImageView& view);
+
+class TStartupRead {
+ public:
+  // Starts reading a chart on a thread of its own. `argument` is the
+  // command line's first argument (empty: none); `programFolder` the folder
+  // of the program file, ending in '/'.
+  TStartupRead(const QString& argument, const QString& programFolder);
+  // Starts decoding the picture the argument names, if it is one the
+  // loader reads, on a thread of its own. Called once the application
+  // exists: the loader looks Qt's image plugins up through it.
+  void StartPictureRead();
+  // Waits for the thread.
+  ~TStartupRead();
+  TStartupRead(const TStartupRead&) = delete;
+  TStartupRead& operator=(const TStartupRead&) = delete;
+
+  // When the chart read is that of `absoluteFileName` (and not yet taken):
+  // waits for it, moves it into `view` (see TImageView::TakeContent) and
+  // gives what the read gave besides. Empty otherwise.
+  std::optional<TChartRead> TakeChart(const QString& absoluteFileName, iv::TImageView& view);
+  // When the picture decoded is that of `fileName` (as the command line
+  // gave it, not yet taken): waits for it, puts it into `view`'s current
+  // layer, updates the view and returns true; throws what the loader threw.
+  // False otherwise.
+  bool TakePicture(const QString& fileName, iv::TImageView& view);
+
+ private:
+  void Wait();
+
+  QString fChartFile;    // absolute; empty when no chart is read
+  QString fPictureArgument;  // the argument when it names no chart
+  QString fPictureFile;      // as given; empty when no picture is read
+  std::unique_ptr<iv::TImageView> fChartView;
+  TChartRead fChart;
+  std::unique_ptr<iv::TIVBitmap> fPicture;
+  std::exception_ptr fPictureError;
+  std::thread fThread;
+};
+
+}  // namespace app

@@ -1,0 +1,36 @@
+#include "bench/common/programfolder.h"
+
+#include "app/fMain.h"
+#include "app/settingskeys.h"
+#include "bench/common/benchprogram.h"
+#include "bench/common/silentdialogs.h"
+#include "imageview/model/imageview.h"
+#include "support/vok_ini.h"
+
+#include <QFile>
+#include <QTimer>
+
+namespace bench {
+
+QString PrepareProgramFolder(const TBenchProgram& program, const QString& programFile,
+                             const QImage& picture, const QRect& window) {
+  QFile::copy(programFile, program.FilePath(QStringLiteral("quenlivar")));
+  QString chart;
+  {
+    app::TMainForm form(std::make_unique<TSilentDialogs>());
+    form.Timer1->stop();
+    form.View().IVBitmap()->CopyFromTBitmap(picture);
+    form.View().Update();
+    form.ResetSelection();
+    chart = form.GetDefaultChartFileName();
+    form.SaveChartState();
+  }
+  const QString common = app::settings::kSectionCommon;
+  vok::IniWriteInteger(QString(), common, QStringLiteral("left"), window.left());
+  vok::IniWriteInteger(QString(), common, QStringLiteral("top"), window.top());
+  vok::IniWriteInteger(QString(), common, QStringLiteral("width"), window.width());
+  vok::IniWriteInteger(QString(), common, QStringLiteral("height"), window.height());
+  return chart;
+}
+
+}  // namespace bench
