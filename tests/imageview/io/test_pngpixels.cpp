@@ -215,7 +215,9 @@ TEST_P(PngPixelsTest, MatchTheReferenceDecode) {
   const PngKind& k = GetParam();
   const QString path = dir.filePath("picture.png");
   ASSERT_TRUE(WritePng(path, Fixture(k)));
-  if (!k.chunks.isEmpty()) ASSERT_TRUE(WriteBytes(path, WithChunksAfterHeader(ReadBytes(path), k.chunks)));
+  if (!k.chunks.isEmpty()) {
+    ASSERT_TRUE(WriteBytes(path, WithChunksAfterHeader(ReadBytes(path), k.chunks)));
+  }
 
   const Rgba16Rows reference = ReferenceDecode(path);
   ASSERT_EQ(reference.size(), size_t(k.height));
@@ -245,6 +247,22 @@ TEST_P(PngPixelsTest, MatchTheReferenceDecode) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PngPixelsTest, ::testing::ValuesIn(Kinds()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A file that stops after its image data, without the end chunk, still
+// gives its picture; one that stops inside the image data does not.
+TEST(PngEnd, MissingEndChunkOnlyIsAccepted) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("cut.png");
+  PngKind kind{"Rgb8", PNG_COLOR_TYPE_RGB, 8};
+  ASSERT_TRUE(WritePng(path, Fixture(kind)));
+  const QByteArray whole = ReadBytes(path);
+  ASSERT_TRUE(whole.endsWith(PngChunk("IEND", {})));
+  TIVBitmap bitmap;
+  ASSERT_TRUE(WriteBytes(path, whole.chopped(12)));
+  EXPECT_TRUE(LoadPictureFile(path, bitmap));
+  ASSERT_TRUE(WriteBytes(path, whole.chopped(13)));
+  EXPECT_FALSE(LoadPictureFile(path, bitmap));
+}
 
 }  // namespace
 }  // namespace iv::test
