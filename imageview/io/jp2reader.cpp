@@ -39,9 +39,12 @@ struct ImageDeleter {
 
 constexpr int64_t kMaxComponentSide = int64_t{1} << 30;
 
-// The decoder keeps one 32-bit sample per component pixel.
-bool DecoderFitsCap(const opj_image_t& image) {
-  int64_t bytes = 0;
+// The decoder keeps one 32-bit sample per component pixel, all held with
+// the finished picture (taken at its largest, colour with alpha) while it
+// is converted.
+bool LoadFitsCap(const opj_image_t& image, int64_t width, int64_t height) {
+  int64_t bytes = PictureBytes(width, height, 24, true);
+  if (!WithinPictureCap(bytes)) return false;
   for (OPJ_UINT32 i = 0; i < image.numcomps; ++i) {
     const opj_image_comp_t& comp = image.comps[i];
     if (comp.w == 0 || comp.h == 0 || comp.w > kMaxComponentSide || comp.h > kMaxComponentSide)
@@ -165,11 +168,10 @@ bool ReadJpeg2000(FILE* file, int64_t fileSize, bool jp2Container, TIVBitmap& bi
   opj_image_t* header = nullptr;
   const bool headerRead = opj_read_header(stream.get(), codec.get(), &header);
   std::unique_ptr<opj_image_t, ImageDeleter> image(header);
-  if (!headerRead || !image || !Usable(*image) || !DecoderFitsCap(*image)) return false;
-
+  if (!headerRead || !image || !Usable(*image)) return false;
   const int64_t width = int64_t{image->x1} - image->x0;
   const int64_t height = int64_t{image->y1} - image->y0;
-  if (!WithinPictureCap(width, height, 24, true)) return false;
+  if (!LoadFitsCap(*image, width, height)) return false;
 
   if (!opj_decode(codec.get(), stream.get(), image.get()) ||
       !opj_end_decompress(codec.get(), stream.get()) || !Usable(*image))
