@@ -124,34 +124,27 @@ int main(int argc, char** argv) {
     check(seeds.SeedWritten(p.name, "png", f, iv::test::WritePng), p.name);
   }
 
+  // JPEG (the flag: progressive) and JPEG 2000 (the flag: in a JP2 box).
   const struct {
     const char* name;
+    const char* extension;
     int components;
-    bool progressive;
-  } jpegs[] = {{"jpeg-gray", 1, false}, {"jpeg-rgb", 3, false}, {"jpeg-cmyk", 4, false},
-               {"jpeg-progressive", 3, true}};
-  for (const auto& j : jpegs) {
-    iv::test::JpegFixture f;
-    f.width = f.height = kSide;
-    f.components = j.components;
-    f.progressive = j.progressive;
-    f.rows = Noise(kSide * j.components, kSide, 11);
-    check(seeds.SeedWritten(j.name, "jpg", f, iv::test::WriteJpeg), j.name);
-  }
-
-  const struct {
-    const char* name;
-    int components;
-    bool container;
-  } jp2s[] = {{"j2k-gray", 1, false}, {"jp2-rgb", 3, true}, {"jp2-rgba", 4, true}};
-  for (const auto& j : jp2s) {
-    iv::test::Jpeg2000Fixture f;
-    f.width = f.height = kSide;
-    f.components = j.components;
-    f.jp2Container = j.container;
-    f.rows = Noise(kSide * j.components, kSide, 13);
-    check(seeds.SeedWritten(j.name, j.container ? "jp2" : "j2k", f, iv::test::WriteJpeg2000),
-          j.name);
+    bool flag;
+  } codecs[] = {{"jpeg-gray", "jpg", 1, false}, {"jpeg-rgb", "jpg", 3, false},
+                {"jpeg-cmyk", "jpg", 4, false}, {"jpeg-progressive", "jpg", 3, true},
+                {"j2k-gray", "j2k", 1, false},  {"jp2-rgb", "jp2", 3, true},
+                {"jp2-rgba", "jp2", 4, true}};
+  for (const auto& c : codecs) {
+    const Rows rows = Noise(kSide * c.components, kSide, 11);
+    bool ok = false;
+    if (std::strcmp(c.extension, "jpg") == 0) {
+      const iv::test::JpegFixture f{kSide, kSide, c.components, rows, c.flag};
+      ok = seeds.SeedWritten(c.name, c.extension, f, iv::test::WriteJpeg);
+    } else {
+      const iv::test::Jpeg2000Fixture f{kSide, kSide, c.components, rows, c.flag};
+      ok = seeds.SeedWritten(c.name, c.extension, f, iv::test::WriteJpeg2000);
+    }
+    check(ok, c.name);
   }
 
   const struct {
