@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
             {"pbm", "pbm", QImage::Format_Mono},      {"tga", "tga", QImage::Format_ARGB32},
             {"webp", "webp", QImage::Format_ARGB32},  {"ico", "ico", QImage::Format_ARGB32},
             {"xpm", "xpm", QImage::Format_Indexed8},  {"xbm", "xbm", QImage::Format_Mono},
-            {"wbmp", "wbmp", QImage::Format_Mono},    {"icns", "icns", QImage::Format_ARGB32}};
+            {"wbmp", "wbmp", QImage::Format_Mono}};
   int n = 0;
   for (const auto& q : qt) {
     const QString name = QStringLiteral("qt-%1-%2").arg(q.extension).arg(n++);

@@ -8,7 +8,7 @@ namespace fuzz {
 
 inline constexpr const char* kPictureExtensions[] = {
     "jpg", "png", "j2k", "jp2", "bmp", "gif", "tif", "ppm", "pgm",  "pbm",
-    "tga", "webp", "ico", "svg", "xpm", "xbm", "wbmp", "cur", "icns"};
+    "tga", "webp", "ico", "svg", "xpm", "xbm", "wbmp", "cur"};
 inline constexpr size_t kPictureKinds = sizeof kPictureExtensions / sizeof *kPictureExtensions;
 
 }  // namespace fuzz

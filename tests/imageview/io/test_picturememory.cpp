@@ -87,6 +87,16 @@ bool WriteTextClaimingTwoGigabytes(const QString& path) {
   return WriteBytes(path, ReadBytes(path).left(33) + claim);
 }
 
+// An Apple icon file whose table of contents claims a 512 MB entry: Qt's
+// reader sets a gigabyte aside for it unchecked.
+bool WriteIconClaimingHalfAGigabyte(const QString& path) {
+  return WriteBytes(
+      path, QByteArray::fromBase64(
+                "aWNucwAAAKZUT0MgAAAAEGljcDQgAACOaWNwNAAAAI6JUE5HDQoaCgAAAA1JSERSAAAADAAAAAwIBgAAAFZ1"
+                "XOcAAAAJcEhZcwAADsQAAA7EAZUrDhsAAAA4SURBVCiRY2CgNWCEMf4zMPzHoYARmc9Eqg2018CCTbCBoQGJ"
+                "V4/EYWyAa0D1HLIiCp1Eew0kAwBEaAWX0ZMuiwAAAABJRU5ErkJggg=="));
+}
+
 struct MemoryCase {
   const char* name;
   const char* fileName;
@@ -108,6 +118,7 @@ std::vector<MemoryCase> Cases() {
       {"J2kOverTheCap", "gray.j2k", GrayJ2k(2000), false},
       // Drawn a band at a time: no full-size image beside the picture.
       {"SvgOverHalfTheCap", "big.svg", Svg(2000), true},
+      {"IcnsClaimingHalfAGigabyte", "icon.icns", WriteIconClaimingHalfAGigabyte, false},
   };
 }
 
