@@ -207,8 +207,8 @@ void LimitQtAllocations() {
   });
 }
 
-QImageReader* NewReader(QIODevice& device, const QByteArray& qtFormat) {
-  auto* reader = new QImageReader(&device, qtFormat);
+std::unique_ptr<QImageReader> NewReader(QIODevice& device, const QByteArray& qtFormat) {
+  auto reader = std::make_unique<QImageReader>(&device, qtFormat);
   reader->setAutoDetectImageFormat(false);
   return reader;
 }
@@ -217,15 +217,19 @@ QImageReader* NewReader(QIODevice& device, const QByteArray& qtFormat) {
 // time, so that the picture and one band are all that is held.
 bool ReadInBands(QIODevice& device, const QByteArray& qtFormat, QSize size, TIVBitmap& bitmap) {
   const int width = size.width(), height = size.height();
-  const int64_t finalBytes = PictureBytes(width, height, 32, false);
-  if (finalBytes < 0) return false;
-  const int64_t bandBytes = std::max(kMinBandBytes, finalBytes / 8);
-  const int bandRows = static_cast<int>(std::clamp<int64_t>(bandBytes / (4 * int64_t{width}), 1, height));
+  // The largest the picture can be (colour with alpha), and a band of
+  // 32-bit rows an eighth of it.
+  const int64_t largest = PictureBytes(width, height, 24, true);
+  if (largest < 0) return false;
+  const int64_t rowBytes = 4 * int64_t{width};
+  const int bandRows = static_cast<int>(
+      std::clamp<int64_t>(std::max(kMinBandBytes, largest / 8) / rowBytes, 1, height));
+  if (!WithinPictureCap(largest + bandRows * rowBytes)) return false;
   QtKind kind{};
   for (int top = 0; top < height; top += bandRows) {
     const int rows = std::min(bandRows, height - top);
     if (!device.seek(0)) return false;
-    const std::unique_ptr<QImageReader> reader(NewReader(device, qtFormat));
+    const std::unique_ptr<QImageReader> reader = NewReader(device, qtFormat);
     reader->setClipRect(QRect(0, top, width, rows));
     QImage band;
     const bool read = reader->read(&band) && band.size() == QSize(width, rows);
@@ -237,9 +241,7 @@ bool ReadInBands(QIODevice& device, const QByteArray& qtFormat, QSize size, TIVB
     if (!read) return false;
     if (top == 0) {
       kind = KindOf(band);
-      if (!WithinPictureCap(FinalBytes(kind, width, height) + band.sizeInBytes()) ||
-          !PrepareFor(kind, band, width, height, bitmap))
-        return false;
+      if (!PrepareFor(kind, band, width, height, bitmap)) return false;
     }
     CopyRows(kind, band, top, bitmap);
   }
@@ -253,7 +255,7 @@ bool ReadWithQt(FILE* file, const QByteArray& qtFormat, TIVBitmap& bitmap) {
   QFile device;
   if (!device.open(file, QIODevice::ReadOnly)) return false;
   LimitQtAllocations();
-  const std::unique_ptr<QImageReader> reader(NewReader(device, qtFormat));
+  const std::unique_ptr<QImageReader> reader = NewReader(device, qtFormat);
   const QSize size = reader->size();
   if (size.isValid() && reader->supportsOption(QImageIOHandler::ClipRect))
     return ReadInBands(device, qtFormat, size, bitmap);

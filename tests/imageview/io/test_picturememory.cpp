@@ -118,6 +118,7 @@ std::vector<MemoryCase> Cases() {
       {"J2kOverTheCap", "gray.j2k", GrayJ2k(2000), false},
       // Drawn a band at a time: no full-size image beside the picture.
       {"SvgOverHalfTheCap", "big.svg", Svg(2000), true},
+      {"SvgOverTheCap", "huge.svg", Svg(3000), false},
       {"IcnsClaimingHalfAGigabyte", "icon.icns", WriteIconClaimingHalfAGigabyte, false},
   };
 }
