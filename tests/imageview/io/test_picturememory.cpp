@@ -97,6 +97,15 @@ bool WriteIconClaimingHalfAGigabyte(const QString& path) {
                 "V4/EYWyAa0D1HLIiCp1Eew0kAwBEaAWX0ZMuiwAAAABJRU5ErkJggg=="));
 }
 
+// A small codestream whose size marker claims 32769 tiles of 12 x 12.
+bool WriteJ2kClaimingManyTiles(const QString& path) {
+  if (!GrayJ2k(16)(path)) return false;
+  QByteArray bytes = ReadBytes(path);
+  const quint32 fields[][2] = {{8, 393228}, {12, 12}, {24, 12}, {28, 12}};  // offset, value
+  for (const auto& [offset, value] : fields) qToBigEndian<quint32>(value, bytes.data() + offset);
+  return WriteBytes(path, bytes);
+}
+
 struct MemoryCase {
   const char* name;
   const char* fileName;
@@ -116,6 +125,8 @@ std::vector<MemoryCase> Cases() {
       {"JpegProgressiveOverTheCap", "progressive.jpg", Jpeg(1800, 1800, true), false},
       // The decoder's 32-bit samples and the picture together pass the cap.
       {"J2kOverTheCap", "gray.j2k", GrayJ2k(2000), false},
+      // The decoder sets aside each tile's parameters while reading the header.
+      {"J2kClaimingManyTiles", "tiles.j2k", WriteJ2kClaimingManyTiles, false},
       // Drawn a band at a time: no full-size image beside the picture.
       {"SvgOverHalfTheCap", "big.svg", Svg(2000), true},
       {"SvgOverTheCap", "huge.svg", Svg(3000), false},
