@@ -4,7 +4,7 @@ set -euo pipefail
 PKGS=(
   build-essential cmake pkg-config ninja-build
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6svg6 qt6-image-formats-plugins
-  libxcb-xkb-dev zlib1g-dev libjpeg-dev libpng-dev libopenjp2-7-dev libdeflate-dev
+  libxcb-xkb-dev zlib1g-dev libjpeg-dev libpng-dev libopenjp2-7-dev libdeflate-dev libspng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool fonts-dejavu-core libx11-dev libxtst-dev

@@ -1,6 +1,8 @@
-// Loading a 6000 x 4000 JPEG and PNG chart picture through the loader,
-// against a bare libjpeg-turbo / libpng decode of the same file measured in
-// the same run (counter "vs_bare": loader time / bare time), and the peak
+// Loading a 6000 x 4000 JPEG and PNG chart picture (white ground, grid
+// lines, coloured cells) through the loader, file to finished bitmap,
+// against a bare libjpeg-turbo / libspng decode loop of the same file into a
+// plain buffer measured in the same run (counter "vs_bare": loader time /
+// bare time; "bare_ms": the bare loop's time), and the peak
 // memory a load takes above the process's level before it, in a fresh
 // child process (counter "peak_vs_pixels": that growth / the picture's
 // pixel bytes).
@@ -8,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
 #include <png.h>
+#include <spng.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/chartpicture.h"
 #include "imageview/io/imageio.h"
 #include "imageview/model/ivbitmap.h"
 
@@ -29,19 +33,10 @@ namespace {
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
 
-// One row of a chart-like picture: coloured cells in a grid, with a little
-// scanner noise.
+// Row y of the chart picture as r, g, b bytes.
 void ChartRow(int y, std::vector<uint8_t>& rgb) {
-  uint32_t noise = 2166136261u ^ static_cast<uint32_t>(y);
-  for (int x = 0; x < kWidth; ++x) {
-    noise = noise * 1664525u + 1013904223u;
-    const bool grid = x % 24 == 0 || y % 24 == 0;
-    const uint32_t cell = static_cast<uint32_t>((x / 24) * 7919 + (y / 24) * 104729);
-    for (int c = 0; c < 3; ++c) {
-      const int base = grid ? 20 : 120 + static_cast<int>((cell >> (c * 5)) % 120);
-      rgb[3 * x + c] = static_cast<uint8_t>(base + static_cast<int>((noise >> (8 * c)) & 3));
-    }
-  }
+  static const QImage chart = bench::ChartPicture(kWidth, kHeight, false);
+  std::memcpy(rgb.data(), chart.constScanLine(y), rgb.size());
 }
 
 FILE* Open(const QString& path, const char* mode) {
@@ -78,7 +73,6 @@ void WritePng(const QString& path) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   png_init_io(png, file);
-  png_set_compression_level(png, 3);
   png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
@@ -141,16 +135,16 @@ void BareJpeg(const QString& path) {
 
 void BarePng(const QString& path) {
   FILE* file = Open(path, "rb");
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  png_init_io(png, file);
-  png_read_info(png, info);
-  png_set_bgr(png);
-  png_read_update_info(png, info);
+  spng_ctx* ctx = spng_ctx_new(0);
+  spng_set_png_file(ctx, file);
+  spng_decode_image(ctx, nullptr, 0, SPNG_FMT_RGB8, SPNG_DECODE_PROGRESSIVE);
   std::unique_ptr<uint8_t[]> pixels = NewPixels();
-  for (int y = 0; y < kHeight; ++y)
-    png_read_row(png, pixels.get() + size_t{3} * kWidth * y, nullptr);
-  png_destroy_read_struct(&png, &info, nullptr);
+  spng_row_info row{};
+  while (spng_get_row_info(ctx, &row) == 0 &&
+         spng_decode_row(ctx, pixels.get() + size_t{3} * kWidth * row.row_num,
+                         size_t{3} * kWidth) == 0) {
+  }
+  spng_ctx_free(ctx);
   std::fclose(file);
   benchmark::DoNotOptimize(pixels.get());
 }

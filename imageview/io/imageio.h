@@ -36,6 +36,11 @@ class TImageIO {
 
 // Decodes a picture file into a bitmap; the reader is chosen by extension.
 // Same results as TImageIO::LoadFromFile, without touching any view.
+// Safe on any thread, the GUI thread's work going on meanwhile: the path
+// uses the codecs, QImage and QImageReader only, never QPixmap or another
+// GUI-thread-only call (one bitmap per thread at a time). JPEG, PNG and
+// JPEG 2000 need no application object; Qt's readers want the
+// QGuiApplication to exist first (an SVG's text asks for its fonts).
 bool LoadPictureFile(const QString& fileName, TIVBitmap& bitmap);
 
 }  // namespace iv

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "jp2sizemarker.h"
 #include "picturelimits.h"
 #include "readerbitmap.h"
 
@@ -38,10 +39,24 @@ struct ImageDeleter {
 };
 
 constexpr int64_t kMaxComponentSide = int64_t{1} << 30;
+// What the decoder holds for each tile from the header on: its coding
+// parameters, and those of each component (a little less in OpenJPEG 2.5).
+constexpr int64_t kBytesPerTile = int64_t{8} << 10;
+constexpr int64_t kBytesPerTileComponent = int64_t{2} << 10;
 
-// The decoder keeps one 32-bit sample per component pixel.
-bool DecoderFitsCap(const opj_image_t& image) {
-  int64_t bytes = 0;
+// Bytes of the tiles' parameters, -1 past the cap or for no tile at all.
+int64_t TileBytes(const Jp2SizeMarker& marker) {
+  if (marker.tiles <= 0 || marker.components <= 0) return -1;
+  const int64_t perTile = kBytesPerTile + marker.components * kBytesPerTileComponent;
+  return marker.tiles <= MaxPictureBytes() / perTile ? marker.tiles * perTile : -1;
+}
+
+// The decoder keeps one 32-bit sample per component pixel, all held with
+// the tiles' parameters and the finished picture (taken at its largest,
+// colour with alpha) while it is converted.
+bool LoadFitsCap(const opj_image_t& image, int64_t width, int64_t height, int64_t tileBytes) {
+  int64_t bytes = PictureBytes(width, height, 24, true);
+  if (bytes < 0 || !WithinPictureCap(bytes += tileBytes)) return false;
   for (OPJ_UINT32 i = 0; i < image.numcomps; ++i) {
     const opj_image_comp_t& comp = image.comps[i];
     if (comp.w == 0 || comp.h == 0 || comp.w > kMaxComponentSide || comp.h > kMaxComponentSide)
@@ -145,6 +160,9 @@ void ConvertImage(const opj_image_t& image, const Jp2Layout& layout, TIVBitmap& 
 }  // namespace
 
 bool ReadJpeg2000(FILE* file, int64_t fileSize, bool jp2Container, TIVBitmap& bitmap) {
+  const std::optional<Jp2SizeMarker> marker = ReadJp2SizeMarker(file, fileSize, jp2Container);
+  const int64_t tileBytes = marker ? TileBytes(*marker) : -1;
+  if (tileBytes < 0) return false;
   std::unique_ptr<opj_stream_t, StreamDeleter> stream(opj_stream_create(1 << 16, OPJ_TRUE));
   std::unique_ptr<opj_codec_t, CodecDeleter> codec(
       opj_create_decompress(jp2Container ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
@@ -165,11 +183,10 @@ bool ReadJpeg2000(FILE* file, int64_t fileSize, bool jp2Container, TIVBitmap& bi
   opj_image_t* header = nullptr;
   const bool headerRead = opj_read_header(stream.get(), codec.get(), &header);
   std::unique_ptr<opj_image_t, ImageDeleter> image(header);
-  if (!headerRead || !image || !Usable(*image) || !DecoderFitsCap(*image)) return false;
-
+  if (!headerRead || !image || !Usable(*image)) return false;
   const int64_t width = int64_t{image->x1} - image->x0;
   const int64_t height = int64_t{image->y1} - image->y0;
-  if (!WithinPictureCap(width, height, 24, true)) return false;
+  if (!LoadFitsCap(*image, width, height, tileBytes)) return false;
 
   if (!opj_decode(codec.get(), stream.get(), image.get()) ||
       !opj_end_decompress(codec.get(), stream.get()) || !Usable(*image))

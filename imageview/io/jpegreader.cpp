@@ -48,7 +48,6 @@ void OutputMessage(j_common_ptr) {}
 bool ReadHeader(JpegDecoder* d, FILE* file) {
   if (setjmp(d->errors.jump)) return false;
   jpeg_create_decompress(&d->info);
-  d->info.mem->max_memory_to_use = MaxPictureBytes();
   jpeg_stdio_src(&d->info, file);
   jpeg_read_header(&d->info, TRUE);
   switch (d->info.jpeg_color_space) {
@@ -65,6 +64,16 @@ bool ReadHeader(JpegDecoder* d, FILE* file) {
       break;
   }
   jpeg_calc_output_dimensions(&d->info);
+  return true;
+}
+
+// The decoder's own buffers (a progressive picture keeps every
+// coefficient) get what the cap leaves beside the finished picture; a
+// picture that needs more is refused.
+bool LimitDecoderMemory(JpegDecoder* d, int64_t pictureBytes) {
+  const int64_t left = MaxPictureBytes() - pictureBytes;
+  if (pictureBytes < 0 || left <= 0) return false;
+  d->info.mem->max_memory_to_use = static_cast<long>(left);
   return true;
 }
 
@@ -117,9 +126,12 @@ bool ReadJpeg(FILE* file, TIVBitmap& bitmap) {
   d.errors.pub.emit_message = EmitMessage;
   d.errors.pub.output_message = OutputMessage;
 
-  bool ok =
-      ReadHeader(&d, file) && d.info.output_components == ExpectedComponents(d.info) &&
-      PrepareBitmap(bitmap, d.info.output_width, d.info.output_height, OutputFormat(d.info), false);
+  bool ok = ReadHeader(&d, file) && d.info.output_components == ExpectedComponents(d.info);
+  const TIVPixelFormat format = OutputFormat(d.info);
+  ok = ok &&
+       LimitDecoderMemory(&d, PictureBytes(d.info.output_width, d.info.output_height,
+                                           BitsPerPixel(format), false)) &&
+       PrepareBitmap(bitmap, d.info.output_width, d.info.output_height, format, false);
   if (ok) {
     std::vector<JSAMPLE> cmykRow(d.cmyk ? size_t{4} * d.info.output_width : 0);
     ok = ReadRows(&d, &bitmap, cmykRow.data()) && !d.errors.endedEarly;

@@ -28,13 +28,16 @@ constexpr KnownFormat kKnownFormats[] = {
     {"WebP", "webp", PictureReader::Qt, "webp"},
     {"ICO", "ico", PictureReader::Qt, "ico"},
     {"CUR", "cur", PictureReader::Qt, "cur"},
-    {"ICNS", "icns", PictureReader::Qt, "icns"},
     {"MNG", "mng", PictureReader::Qt, "mng"},
     {"WBMP", "wbmp", PictureReader::Qt, "wbmp"},
     {"XBM", "xbm", PictureReader::Qt, "xbm"},
     {"XPM", "xpm", PictureReader::Qt, "xpm"},
     {"SVG", "svg svgz", PictureReader::Qt, "svg"},
 };
+
+// Qt readers that take a buffer size from the file unchecked (a few bytes
+// can claim a gigabyte): not offered, so that no load passes the cap.
+const QList<QByteArray> kUnboundedQtReaders = {"icns"};
 
 bool Covers(const std::vector<PictureFormat>& formats, const QString& extension) {
   return std::any_of(formats.begin(), formats.end(),
@@ -54,7 +57,7 @@ std::vector<PictureFormat> BuildFormats() {
   // the order Qt lists them (sorted).
   for (const QByteArray& key : qtKeys) {
     const QString extension = QString::fromLatin1(key).toLower();
-    if (Covers(formats, extension)) continue;
+    if (Covers(formats, extension) || kUnboundedQtReaders.contains(key)) continue;
     formats.push_back({extension.toUpper(), {extension}, PictureReader::Qt, key});
   }
   return formats;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 
 namespace iv {
 namespace {
@@ -11,11 +12,11 @@ constexpr int64_t kMaxPictureBytes = int64_t{2} << 30;
 // Larger sides than this are refused before any size arithmetic.
 constexpr int64_t kMaxSide = int64_t{1} << 30;
 
+std::atomic<int64_t> gLoweredCap{INT64_MAX};
+
 int64_t RowBytes(int64_t width, int bitsPerPixel) { return (width * bitsPerPixel + 31) / 32 * 4; }
 
-}  // namespace
-
-int64_t MaxPictureBytes() {
+int64_t MachineCap() {
   static const int64_t cap = [] {
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long pageSize = sysconf(_SC_PAGESIZE);
@@ -26,12 +27,27 @@ int64_t MaxPictureBytes() {
   return cap;
 }
 
-bool WithinPictureCap(int64_t width, int64_t height, int bitsPerPixel, bool withAlpha) {
-  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
-  const int64_t cap = MaxPictureBytes();
+}  // namespace
+
+int64_t MaxPictureBytes() { return std::min(MachineCap(), gLoweredCap.load()); }
+
+void LowerPictureCap(int64_t bytes) {
+  int64_t current = gLoweredCap.load();
+  while (bytes < current && !gLoweredCap.compare_exchange_weak(current, bytes)) {
+  }
+}
+
+int64_t PictureBytes(int64_t width, int64_t height, int bitsPerPixel, bool withAlpha) {
+  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return -1;
   int64_t rowBytes = RowBytes(width, bitsPerPixel);
   if (withAlpha) rowBytes += RowBytes(width, 8);
-  return rowBytes <= cap / height;
+  if (rowBytes > INT64_MAX / height) return -1;
+  return rowBytes * height;
+}
+
+bool WithinPictureCap(int64_t width, int64_t height, int bitsPerPixel, bool withAlpha) {
+  const int64_t bytes = PictureBytes(width, height, bitsPerPixel, withAlpha);
+  return bytes >= 0 && bytes <= MaxPictureBytes();
 }
 
 bool WithinPictureCap(int64_t bytes) { return bytes >= 0 && bytes <= MaxPictureBytes(); }

@@ -5,6 +5,8 @@
 #include <QImageReader>
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "picturelimits.h"
@@ -18,6 +20,8 @@ constexpr QRgb kOpaqueWhite = 0xFFFFFFFF;
 
 // Rows converted at a time, so that no second full copy is made.
 constexpr int kBandRows = 64;
+// The smallest band of a picture read in parts.
+constexpr int64_t kMinBandBytes = int64_t{1} << 20;
 
 bool IsGrayRamp(const QList<QRgb>& colors) {
   for (qsizetype i = 0; i < colors.size(); ++i)
@@ -52,28 +56,85 @@ uint8_t ReverseBits(uint8_t b) {
   return static_cast<uint8_t>((b & 0xAA) >> 1 | (b & 0x55) << 1);
 }
 
-bool CopyBlackAndWhite(const QImage& image, bool inverted, TIVBitmap& bitmap) {
-  if (!PrepareBitmap(bitmap, image.width(), image.height(), TIVPixelFormat::iv1g, false))
+// How an image's rows become the bitmap's.
+enum class QtKind { BlackAndWhite, BlackAndWhiteInverted, Gray, Palette, Colour, ColourWithAlpha };
+
+// Two-colour palettes other than black and white are read as 8-bit ones.
+QImage Normalised(const QImage& image) {
+  bool inverted = false;
+  const bool mono =
+      image.format() == QImage::Format_Mono || image.format() == QImage::Format_MonoLSB;
+  return mono && !IsBlackAndWhite(image, inverted) ? image.convertToFormat(QImage::Format_Indexed8)
+                                                   : image;
+}
+
+QtKind KindOf(const QImage& image) {
+  bool inverted = false;
+  if (IsBlackAndWhite(image, inverted))
+    return inverted ? QtKind::BlackAndWhiteInverted : QtKind::BlackAndWhite;
+  switch (image.format()) {
+    case QImage::Format_Grayscale8:
+    case QImage::Format_Grayscale16:
+      return QtKind::Gray;
+    case QImage::Format_Indexed8: {
+      const QList<QRgb> colors = image.colorTable();
+      if (HasTransparentEntry(colors)) return QtKind::ColourWithAlpha;
+      return IsGrayRamp(colors) ? QtKind::Gray : QtKind::Palette;
+    }
+    default:
+      return image.hasAlphaChannel() ? QtKind::ColourWithAlpha : QtKind::Colour;
+  }
+}
+
+TIVPixelFormat FormatOf(QtKind kind) {
+  switch (kind) {
+    case QtKind::BlackAndWhite:
+    case QtKind::BlackAndWhiteInverted:
+      return TIVPixelFormat::iv1g;
+    case QtKind::Gray:
+      return TIVPixelFormat::iv8g;
+    case QtKind::Palette:
+      return TIVPixelFormat::iv8p;
+    default:
+      return TIVPixelFormat::iv24RGB;
+  }
+}
+
+// Gives the bitmap the picture's size and format; a palette picture takes
+// the image's colour table.
+bool PrepareFor(QtKind kind, const QImage& image, int width, int height, TIVBitmap& bitmap) {
+  if (!PrepareBitmap(bitmap, width, height, FormatOf(kind), kind == QtKind::ColourWithAlpha))
     return false;
+  if (kind == QtKind::Palette) {
+    const QList<QRgb> colors = image.colorTable();
+    std::vector<TRGB> palette(256);
+    const int used = static_cast<int>(std::min<qsizetype>(colors.size(), 256));
+    for (int i = 0; i < used; ++i)
+      palette[i] =
+          TRGB{uint8_t(qBlue(colors[i])), uint8_t(qGreen(colors[i])), uint8_t(qRed(colors[i]))};
+    bitmap.SetPalette(std::move(palette));
+    bitmap.fPaletteUsed = used;
+  }
+  return true;
+}
+
+void CopyBlackAndWhite(const QImage& image, bool inverted, int top, TIVBitmap& bitmap) {
   const bool lsbFirst = image.format() == QImage::Format_MonoLSB;
   const size_t bytes = (static_cast<size_t>(image.width()) + 7) / 8;
   for (int y = 0; y < image.height(); ++y) {
     const uchar* src = image.constScanLine(y);
-    uint8_t* dst = bitmap.GetScanLine(y);
+    uint8_t* dst = bitmap.GetScanLine(top + y);
     for (size_t i = 0; i < bytes; ++i) {
       const uint8_t b = lsbFirst ? ReverseBits(src[i]) : src[i];
       dst[i] = inverted ? static_cast<uint8_t>(~b) : b;
     }
   }
-  return true;
 }
 
 // Gray images, and palette images whose palette is the gray ramp.
-bool CopyGray(const QImage& image, TIVBitmap& bitmap) {
-  if (!PrepareBitmap(bitmap, image.width(), image.height(), TIVPixelFormat::iv8g, false))
-    return false;
+void CopyGray(const QImage& image, int top, TIVBitmap& bitmap) {
   for (int y = 0; y < image.height(); ++y) {
-    uint8_t* dst = bitmap.GetScanLine(y);
+    uint8_t* dst = bitmap.GetScanLine(top + y);
     if (image.format() == QImage::Format_Grayscale16) {
       const auto* src = reinterpret_cast<const quint16*>(image.constScanLine(y));
       for (int x = 0; x < image.width(); ++x) dst[x] = static_cast<uint8_t>(src[x] >> 8);
@@ -81,76 +142,111 @@ bool CopyGray(const QImage& image, TIVBitmap& bitmap) {
       std::memcpy(dst, image.constScanLine(y), static_cast<size_t>(image.width()));
     }
   }
-  return true;
 }
 
-bool CopyPalette(const QImage& image, TIVBitmap& bitmap) {
-  if (!PrepareBitmap(bitmap, image.width(), image.height(), TIVPixelFormat::iv8p, false))
-    return false;
-  const QList<QRgb> colors = image.colorTable();
-  std::vector<TRGB> palette(256);
-  const int used = static_cast<int>(std::min<qsizetype>(colors.size(), 256));
-  for (int i = 0; i < used; ++i)
-    palette[i] =
-        TRGB{uint8_t(qBlue(colors[i])), uint8_t(qGreen(colors[i])), uint8_t(qRed(colors[i]))};
-  bitmap.SetPalette(std::move(palette));
-  bitmap.fPaletteUsed = used;
+void CopyIndexes(const QImage& image, int top, TIVBitmap& bitmap) {
   for (int y = 0; y < image.height(); ++y)
-    std::memcpy(bitmap.GetScanLine(y), image.constScanLine(y), static_cast<size_t>(image.width()));
-  return true;
+    std::memcpy(bitmap.GetScanLine(top + y), image.constScanLine(y),
+                static_cast<size_t>(image.width()));
 }
 
-// Any other image: colour, converted a band of rows at a time.
-bool CopyColour(const QImage& image, TIVBitmap& bitmap) {
-  const bool withAlpha = image.hasAlphaChannel();
-  if (!PrepareBitmap(bitmap, image.width(), image.height(), TIVPixelFormat::iv24RGB, withAlpha))
-    return false;
-  TIVBitmap* alpha = withAlpha ? bitmap.AlphaChannel() : nullptr;
-  const QImage::Format target = withAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
-  for (int top = 0; top < image.height(); top += kBandRows) {
-    const int rows = std::min(kBandRows, image.height() - top);
-    QImage band = image.format() == target
-                      ? image
-                      : image.copy(0, top, image.width(), rows).convertToFormat(target);
-    const int bandTop = image.format() == target ? top : 0;
+// Any other image: colour, converted a few rows at a time, so that no
+// second full copy is made.
+void CopyColour(const QImage& image, int top, TIVBitmap& bitmap) {
+  TIVBitmap* alpha = bitmap.HasAlphaChannel() ? bitmap.AlphaChannel() : nullptr;
+  const QImage::Format target = alpha != nullptr ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+  for (int first = 0; first < image.height(); first += kBandRows) {
+    const int rows = std::min(kBandRows, image.height() - first);
+    const bool asIs = image.format() == target;
+    const QImage part =
+        asIs ? image : image.copy(0, first, image.width(), rows).convertToFormat(target);
+    const int partTop = asIs ? first : 0;
     for (int r = 0; r < rows; ++r) {
-      const auto* src = reinterpret_cast<const QRgb*>(band.constScanLine(bandTop + r));
-      uint8_t* dst = bitmap.GetScanLine(top + r);
+      const auto* src = reinterpret_cast<const QRgb*>(part.constScanLine(partTop + r));
+      uint8_t* dst = bitmap.GetScanLine(top + first + r);
       for (int x = 0; x < image.width(); ++x) {
         dst[3 * x] = uint8_t(qBlue(src[x]));
         dst[3 * x + 1] = uint8_t(qGreen(src[x]));
         dst[3 * x + 2] = uint8_t(qRed(src[x]));
       }
       if (alpha != nullptr) {
-        uint8_t* a = alpha->GetScanLine(top + r);
+        uint8_t* a = alpha->GetScanLine(top + first + r);
         for (int x = 0; x < image.width(); ++x) a[x] = uint8_t(qAlpha(src[x]));
       }
     }
   }
-  SyncAlphaFull(bitmap);
-  return true;
 }
 
-bool ImageToBitmap(const QImage& image, TIVBitmap& bitmap) {
-  if (image.isNull()) return false;
-  bool inverted = false;
-  if (IsBlackAndWhite(image, inverted)) return CopyBlackAndWhite(image, inverted, bitmap);
-  switch (image.format()) {
-    case QImage::Format_Grayscale8:
-    case QImage::Format_Grayscale16:
-      return CopyGray(image, bitmap);
-    case QImage::Format_Mono:
-    case QImage::Format_MonoLSB:
-      // Other two-colour palettes: as a palette image.
-      return ImageToBitmap(image.convertToFormat(QImage::Format_Indexed8), bitmap);
-    case QImage::Format_Indexed8: {
-      const QList<QRgb> colors = image.colorTable();
-      if (HasTransparentEntry(colors)) return CopyColour(image, bitmap);
-      return IsGrayRamp(colors) ? CopyGray(image, bitmap) : CopyPalette(image, bitmap);
-    }
+// Copies the image's rows into the bitmap from row top on.
+void CopyRows(QtKind kind, const QImage& image, int top, TIVBitmap& bitmap) {
+  switch (kind) {
+    case QtKind::BlackAndWhite:
+    case QtKind::BlackAndWhiteInverted:
+      return CopyBlackAndWhite(image, kind == QtKind::BlackAndWhiteInverted, top, bitmap);
+    case QtKind::Gray:
+      return CopyGray(image, top, bitmap);
+    case QtKind::Palette:
+      return CopyIndexes(image, top, bitmap);
     default:
-      return CopyColour(image, bitmap);
+      return CopyColour(image, top, bitmap);
   }
+}
+
+// Bytes the finished picture of an image of this kind takes.
+int64_t FinalBytes(QtKind kind, int width, int height) {
+  return PictureBytes(width, height, BitsPerPixel(FormatOf(kind)), kind == QtKind::ColourWithAlpha);
+}
+
+// Qt's readers refuse an image over their allocation limit; with the
+// picture held as well, half the cap is what one may take. Set once: the
+// limit is shared by every reader in the process.
+void LimitQtAllocations() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    QImageReader::setAllocationLimit(static_cast<int>(std::max<int64_t>(1, MaxPictureBytes() >> 21)));
+  });
+}
+
+std::unique_ptr<QImageReader> NewReader(QIODevice& device, const QByteArray& qtFormat) {
+  auto reader = std::make_unique<QImageReader>(&device, qtFormat);
+  reader->setAutoDetectImageFormat(false);
+  return reader;
+}
+
+// Reads a picture whose reader can decode part of it, a band of rows at a
+// time, so that the picture and one band are all that is held.
+bool ReadInBands(QIODevice& device, const QByteArray& qtFormat, QSize size, TIVBitmap& bitmap) {
+  const int width = size.width(), height = size.height();
+  // The largest the picture can be (colour with alpha), and a band of
+  // 32-bit rows an eighth of it.
+  const int64_t largest = PictureBytes(width, height, 24, true);
+  if (largest < 0) return false;
+  const int64_t rowBytes = 4 * int64_t{width};
+  const int bandRows = static_cast<int>(
+      std::clamp<int64_t>(std::max(kMinBandBytes, largest / 8) / rowBytes, 1, height));
+  if (!WithinPictureCap(largest + bandRows * rowBytes)) return false;
+  QtKind kind{};
+  for (int top = 0; top < height; top += bandRows) {
+    const int rows = std::min(bandRows, height - top);
+    if (!device.seek(0)) return false;
+    const std::unique_ptr<QImageReader> reader = NewReader(device, qtFormat);
+    reader->setClipRect(QRect(0, top, width, rows));
+    QImage band;
+    const bool read = reader->read(&band) && band.size() == QSize(width, rows);
+    if (read) band = Normalised(band);
+    if (top > 0 && (!read || KindOf(band) != kind)) {
+      ClearRowsFrom(bitmap, top);
+      return false;
+    }
+    if (!read) return false;
+    if (top == 0) {
+      kind = KindOf(band);
+      if (!PrepareFor(kind, band, width, height, bitmap)) return false;
+    }
+    CopyRows(kind, band, top, bitmap);
+  }
+  SyncAlphaFull(bitmap);
+  return true;
 }
 
 }  // namespace
@@ -158,14 +254,24 @@ bool ImageToBitmap(const QImage& image, TIVBitmap& bitmap) {
 bool ReadWithQt(FILE* file, const QByteArray& qtFormat, TIVBitmap& bitmap) {
   QFile device;
   if (!device.open(file, QIODevice::ReadOnly)) return false;
-  QImageReader::setAllocationLimit(static_cast<int>(MaxPictureBytes() >> 20));
-  QImageReader reader(&device, qtFormat);
-  reader.setAutoDetectImageFormat(false);
-  const QSize size = reader.size();
-  if (size.isValid() && !WithinPictureCap(size.width(), size.height(), 32, false)) return false;
+  LimitQtAllocations();
+  const std::unique_ptr<QImageReader> reader = NewReader(device, qtFormat);
+  const QSize size = reader->size();
+  if (size.isValid() && reader->supportsOption(QImageIOHandler::ClipRect))
+    return ReadInBands(device, qtFormat, size, bitmap);
+  // The whole image is read first: it and the picture are held together.
+  const int64_t imageBytes = size.isValid() ? PictureBytes(size.width(), size.height(), 32, false) : 0;
+  if (imageBytes < 0 || !WithinPictureCap(2 * imageBytes)) return false;
   QImage image;
-  if (!reader.read(&image)) return false;
-  return ImageToBitmap(image, bitmap);
+  if (!reader->read(&image) || image.isNull()) return false;
+  image = Normalised(image);
+  const QtKind kind = KindOf(image);
+  if (!WithinPictureCap(FinalBytes(kind, image.width(), image.height()) + image.sizeInBytes()) ||
+      !PrepareFor(kind, image, image.width(), image.height(), bitmap))
+    return false;
+  CopyRows(kind, image, 0, bitmap);
+  SyncAlphaFull(bitmap);
+  return true;
 }
 
 }  // namespace iv

@@ -13,8 +13,11 @@ namespace iv {
 // Reads with the Qt reader of that key, never guessing the format from the
 // content. Black-and-white images arrive as iv1g, gray as iv8g, other
 // palettes as iv8p and everything else as iv24RGB, with the bitmap's alpha
-// channel when the image has transparency. False for data it cannot decode,
-// the bitmap untouched.
+// channel when the image has transparency. A reader that can decode part
+// of an image (SVG) is read a band of rows at a time, so that no full-size
+// image is held next to the picture. False for data it cannot decode, the
+// bitmap untouched, or cleared past the last band read when a later band
+// fails.
 bool ReadWithQt(FILE* file, const QByteArray& qtFormat, TIVBitmap& bitmap);
 
 }  // namespace iv

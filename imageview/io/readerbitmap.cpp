@@ -53,22 +53,4 @@ void CmykRowToBgr(const uint8_t* cmyk, uint8_t* bgr, int32_t width, bool inverte
   }
 }
 
-void SplitBgraRow(const uint8_t* bgra, uint8_t* bgr, uint8_t* alpha, int32_t width) {
-  for (int32_t x = 0; x < width; ++x, bgra += 4, bgr += 3) {
-    bgr[0] = bgra[0];
-    bgr[1] = bgra[1];
-    bgr[2] = bgra[2];
-    alpha[x] = bgra[3];
-  }
-}
-
-void JoinBgraRow(const uint8_t* bgr, const uint8_t* alpha, uint8_t* bgra, int32_t width) {
-  for (int32_t x = 0; x < width; ++x, bgra += 4, bgr += 3) {
-    bgra[0] = bgr[0];
-    bgra[1] = bgr[1];
-    bgra[2] = bgr[2];
-    bgra[3] = alpha[x];
-  }
-}
-
 }  // namespace iv

@@ -27,9 +27,4 @@ void ClearRowsFrom(TIVBitmap& bitmap, int32_t firstRow);
 // no ink (the way Adobe's programs store CMYK JPEGs).
 void CmykRowToBgr(const uint8_t* cmyk, uint8_t* bgr, int32_t width, bool inverted);
 
-// One row of b, g, r, a pixels to the bitmap's b, g, r row and its alpha
-// row, and back.
-void SplitBgraRow(const uint8_t* bgra, uint8_t* bgr, uint8_t* alpha, int32_t width);
-void JoinBgraRow(const uint8_t* bgr, const uint8_t* alpha, uint8_t* bgra, int32_t width);
-
 }  // namespace iv

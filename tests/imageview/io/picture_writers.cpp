@@ -4,7 +4,10 @@
 #include <openjpeg.h>
 #include <png.h>
 
+#include <zlib.h>
+
 #include <QFile>
+#include <QtEndian>
 #include <csetjmp>
 #include <cstdio>
 #include <memory>
@@ -38,6 +41,17 @@ bool WritePngRows(png_structp png, png_infop info, FILE* file, const PngFixture*
   if (!fixture->transparent.empty())
     png_set_tRNS(png, info, fixture->transparent.data(),
                  static_cast<int>(fixture->transparent.size()), nullptr);
+  if (!fixture->transparentColour.empty()) {
+    const std::vector<uint16_t>& c = fixture->transparentColour;
+    png_color_16 colour{};
+    colour.gray = c[0];
+    if (c.size() == 3) {
+      colour.red = c[0];
+      colour.green = c[1];
+      colour.blue = c[2];
+    }
+    png_set_tRNS(png, info, nullptr, 0, &colour);
+  }
   png_write_info(png, info);
   const int passes = png_set_interlace_handling(png);
   for (int pass = 0; pass < passes; ++pass)
@@ -127,6 +141,23 @@ bool WriteJpeg2000(const QString& path, const Jpeg2000Fixture& fixture) {
   if (codec) opj_destroy_codec(codec);
   opj_image_destroy(image);
   return ok;
+}
+
+QByteArray PngChunk(const char* type, const QByteArray& data) {
+  QByteArray chunk(4, 0);
+  qToBigEndian<quint32>(quint32(data.size()), chunk.data());
+  const QByteArray body = QByteArray(type) + data;
+  chunk += body;
+  QByteArray crc(4, 0);
+  qToBigEndian<quint32>(
+      quint32(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))),
+      crc.data());
+  return chunk + crc;
+}
+
+QByteArray WithChunksAfterHeader(const QByteArray& png, const QByteArray& chunks) {
+  constexpr qsizetype kAfterHeader = 8 + 4 + 4 + 13 + 4;  // signature and IHDR
+  return png.left(kAfterHeader) + chunks + png.mid(kAfterHeader);
 }
 
 bool WriteBytes(const QString& path, const QByteArray& bytes) {

@@ -19,6 +19,7 @@ struct PngFixture {
   Rows rows;                         // packed as the file stores them
   std::vector<uint8_t> palette;      // r, g, b per entry
   std::vector<uint8_t> transparent;  // tRNS: alpha per palette entry
+  std::vector<uint16_t> transparentColour;  // tRNS: the gray level, or r, g, b
 };
 bool WritePng(const QString& path, const PngFixture& fixture);
 
@@ -40,6 +41,11 @@ struct Jpeg2000Fixture {
 };
 // Lossless, so that every sample comes back as written.
 bool WriteJpeg2000(const QString& path, const Jpeg2000Fixture& fixture);
+
+// One PNG chunk (length, type, data, CRC), and a PNG's bytes with chunks
+// inserted right after its header chunk.
+QByteArray PngChunk(const char* type, const QByteArray& data);
+QByteArray WithChunksAfterHeader(const QByteArray& png, const QByteArray& chunks);
 
 bool WriteBytes(const QString& path, const QByteArray& bytes);
 QByteArray ReadBytes(const QString& path);

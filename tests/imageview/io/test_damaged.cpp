@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <QDir>
 #include <QFile>
@@ -68,18 +67,6 @@ QByteArray Flipped(QByteArray bytes, qsizetype offset) {
 qsizetype PngCrcOffset(const QByteArray& png, const char* type) {
   const qsizetype at = png.indexOf(type);
   return at + 4 + qFromBigEndian<quint32>(png.constData() + at - 4);
-}
-
-QByteArray PngChunk(const char* type, const QByteArray& data) {
-  QByteArray chunk(4, 0);
-  qToBigEndian<quint32>(quint32(data.size()), chunk.data());
-  const QByteArray body = QByteArray(type) + data;
-  chunk += body;
-  QByteArray crc(4, 0);
-  qToBigEndian<quint32>(
-      quint32(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))),
-      crc.data());
-  return chunk + crc;
 }
 
 // A well-formed PNG header announcing 100000 x 100000 colour pixels.

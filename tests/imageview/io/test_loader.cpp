@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <QImageReader>
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <cstdlib>
@@ -299,6 +300,33 @@ TEST(LoaderReplace, OpaquePictureDropsEarlierAlphaAndDisplaySettings) {
   EXPECT_EQ(bitmap.fContrast, 0);
   EXPECT_EQ(bitmap.fWhiteValue, 0.0);
   EXPECT_EQ(BitmapPixel(bitmap, 4, 12), kColours[2]);
+}
+
+// An SVG is drawn a band of rows at a time: the bands join into the same
+// picture a whole drawing gives, edges and transparency included.
+TEST(LoaderSvg, BandsJoinIntoTheWholeDrawing) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("bands.svg");
+  ASSERT_TRUE(WriteBytes(path, "<svg xmlns='http://www.w3.org/2000/svg' width='1000' height='900'>"
+                               "<circle cx='500' cy='450' r='400' fill='#3080c0'/>"
+                               "<rect x='100' y='255' width='700' height='3' fill='red'/>"
+                               "<rect x='0' y='0' width='1000' height='900' fill='none' "
+                               "stroke='black' stroke-width='7'/></svg>"));
+  QImageReader reader(path, "svg");
+  const QImage whole = reader.read().convertToFormat(QImage::Format_ARGB32);
+  ASSERT_EQ(whole.size(), QSize(1000, 900));
+
+  TIVBitmap bitmap;
+  ASSERT_TRUE(LoadPictureFile(path, bitmap));
+  ASSERT_EQ(bitmap.PixelFormat(), TIVPixelFormat::iv24RGB);
+  ASSERT_TRUE(bitmap.HasAlphaChannel());
+  for (int y = 0; y < whole.height(); ++y)
+    for (int x = 0; x < whole.width(); ++x) {
+      const QRgb want = whole.pixel(x, y);
+      const QRgb got = BitmapPixel(bitmap, x, y);
+      ASSERT_TRUE(qAlpha(got) == qAlpha(want) && (qAlpha(want) == 0 || got == want))
+          << "pixel " << x << "," << y << " got " << std::hex << got << " want " << want;
+    }
 }
 
 }  // namespace
