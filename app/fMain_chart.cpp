@@ -3,6 +3,7 @@
 
 #include "app/chartfile.h"
 #include "app/safefilewrite.h"
+#include "support/errors.h"
 #include "imageview/widget/imageviewwidget.h"
 #include "viewstate/stream.h"
 #include "viewstate/viewstate.h"
@@ -46,6 +47,12 @@ bool HoldsSomethingElse(const QString& fileName) {
   } catch (const std::exception&) {
     return true;
   }
+}
+
+QString PartlyReadChartMessage(const QString& fileName) {
+  return QStringLiteral("The chart \"%1\" is damaged and could not be read whole. "
+                        "The file is kept as a .bak copy beside it when the chart is written.")
+      .arg(fileName);
 }
 
 }  // namespace
@@ -96,7 +103,11 @@ void TMainForm::LoadChartState() {
     header = DecodeChartHeader(bytes.data(), file.Read(bytes.data(), kChartHeaderSize));
     if (header) FLastPictureFilename = header->PicturePath;
     file.SetPosition(kChartHeaderSize);
-    vs::LoadState(view, file);
+    // A view state that was not read whole leaves the chart unread, so that
+    // the next write keeps it aside. A file without a view state behind its
+    // header is kept aside by the write itself.
+    if (!vs::LoadState(view, file) && StartsWithViewState(file))
+      throw vok::EReadError(PartlyReadChartMessage(FFilename));
   }
   fUnreadChartFile.clear();
 

@@ -224,10 +224,10 @@ void ReadLayerData(TIVBitmap& bitmap, TStream& stream, int32_t format) {
   if (format == kLayersZlib) {
     std::vector<uint8_t> data(static_cast<size_t>(size));
     in.Bytes(data.data(), size);
-    LoadRAWFromZlib(bitmap, data);
+    if (!LoadRAWFromZlib(bitmap, data)) in.Damaged();
   } else {
     StreamSource block(stream, size);
-    LoadRAW(bitmap, block);
+    if (!LoadRAW(bitmap, block)) in.Damaged();
   }
 }
 
@@ -262,7 +262,8 @@ void LayersSaveToStream(TImageView& view, TStream& stream, int32_t compressionFo
   }
 }
 
-bool LayersLoadFromStream(TImageView& view, TStream& stream) {
+bool LayersLoadFromStream(TImageView& view, TStream& stream, int32_t* layersRead) {
+  if (layersRead) *layersRead = 0;
   uint8_t header[kHeaderSize];
   if (stream.Read(header, kHeaderSize) != kHeaderSize)
     throw vok::EReadError(LayersDamagedMessage());
@@ -301,6 +302,7 @@ bool LayersLoadFromStream(TImageView& view, TStream& stream) {
       ReadLayerData(*view.IVBitmap(), stream, format);
       budget.Take(view.IVBitmap()->ImageSize());
       stream.SetPosition(resumeAt);
+      if (layersRead) *layersRead = i + 1;
     }
     result = true;
   }

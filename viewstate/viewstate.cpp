@@ -171,22 +171,25 @@ void SaveState(TImageView& view, TStream& stream) {
   selection.Pop();
 }
 
-void LoadState(TImageView& view, TStream& stream) {
+bool LoadState(TImageView& view, TStream& stream) {
   uint8_t head[20];
-  if (stream.Read(head, sizeof head) != sizeof head) return;
+  if (stream.Read(head, sizeof head) != sizeof head) return false;
   int32_t version = 0;
   std::memcpy(&version, head + 16, 4);
-  if (std::memcmp(head, kSignature, sizeof kSignature) != 0 || version <= 0) return;
+  if (std::memcmp(head, kSignature, sizeof kSignature) != 0 || version <= 0) return false;
 
   LoadSelectionFromStream(view, stream, TIVRSOptions::ivrsMoveToAdapt);
   PushedSelection selection(view);
   StreamSource source(stream);
   FieldReader in(source, ViewStateDamagedMessage());
   const StoredSettings settings = ReadSettings(in, version);
-  LayersLoadFromStream(view, stream);
+  int32_t layersRead = 0;
+  const bool layersRecognised = LayersLoadFromStream(view, stream, &layersRead);
   PaintLock lock(view);
   ApplySettings(view, settings);
   selection.Pop();
+  // Every view state written holds at least one layer.
+  return layersRecognised && layersRead > 0;
 }
 
 }  // namespace vs
