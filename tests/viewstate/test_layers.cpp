@@ -6,6 +6,8 @@
 
 #include "support/errors.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -314,6 +316,59 @@ TEST(LayersBlock, LayersFarOffThePictureDropTheSelectionInsteadOfCarryingIt) {
   EXPECT_EQ(view.LayersCount(), 2);
   EXPECT_FALSE(view.Selected());
   EXPECT_EQ(view.SelectionMask().fWidth, 5);
+}
+
+// A layers block of one layer stored as the PNG file `png`.
+std::vector<uint8_t> PngBlock(const QByteArray& png) {
+  const Bytes record = Record(Stored{}, 7);
+  Bytes b;
+  b.Text("PICTURELAYERS").I32(7).I32(vs::kLayersPng).I32(1).Raw(record.data);
+  b.I32(static_cast<int32_t>(b.data.size() + 8)).I32(0);
+  return b.Put(png.constData(), static_cast<size_t>(png.size())).data;
+}
+
+QByteArray PngOf(const QImage& image) {
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  EXPECT_TRUE(image.save(&buffer, "PNG", 0));  // the strongest compression
+  return png;
+}
+
+// Large grey and palette pictures pack into files far smaller than their
+// pixels: the file's header, not its size, bounds what they may take.
+TEST(LayersBlock, SmallPngFilesOfLargePicturesAreRead) {
+  QImage grey(4000, 4000, QImage::Format_Grayscale8);
+  grey.fill(QColor(128, 128, 128));
+  QImage palette(4000, 4000, QImage::Format_Indexed8);
+  palette.setColorTable({qRgb(200, 30, 30), qRgb(255, 255, 255)});
+  palette.fill(1);
+  for (const QImage& image : {grey, palette}) {
+    const QByteArray png = PngOf(image);
+    // About 21 KB for 48 MB of pixels.
+    ASSERT_LT(png.size(), 22 * 1024);
+    TImageView view;
+    vs::TMemoryStream stream(PngBlock(png));
+    ASSERT_TRUE(vs::LayersLoadFromStream(view, stream));
+    const TIVBitmap& picture = *view.IVBitmap();
+    ASSERT_EQ(picture.Width(), 4000);
+    ASSERT_EQ(picture.Height(), 4000);
+    EXPECT_EQ(picture.ToQImage().pixel(3999, 3999), image.pixel(3999, 3999));
+  }
+}
+
+TEST(LayersBlock, PngFileDeclaringAPictureBeyondTheCapIsRefused) {
+  QImage small(8, 8, QImage::Format_Grayscale8);
+  small.fill(0);
+  QByteArray png = PngOf(small);
+  for (const int at : {16, 20}) {  // width and height: 0x7FFFFFFF
+    png[at] = 0x7F;
+    png[at + 1] = png[at + 2] = png[at + 3] = '\xFF';
+  }
+  TImageView view;
+  vs::TMemoryStream stream(PngBlock(png));
+  EXPECT_THROW(vs::LayersLoadFromStream(view, stream), vok::EReadError);
+  EXPECT_EQ(view.LayersCount(), 1);
 }
 
 TEST(LayersBlock, TextsCarryTheirByteCount) {
