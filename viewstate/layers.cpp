@@ -70,17 +70,17 @@ class PixelBudget {
   int64_t fLeft = 0;
 };
 
-// Sets the view's current layer and fLayersSelectConstrains aside for the
+// Sets the view's current layer and LayersSelectConstrains aside for the
 // time of a write and gives them back on every way out.
 class LayerSwitchGuard {
  public:
   explicit LayerSwitchGuard(TImageView& view)
-      : fView(view), fCurrent(view.LayersCurrent()), fConstrains(view.fLayersSelectConstrains) {
-    fView.fLayersSelectConstrains = false;
+      : fView(view), fCurrent(view.LayersCurrent()), fConstrains(view.LayersSelectConstrains()) {
+    fView.SetLayersSelectConstrains(false);
   }
   ~LayerSwitchGuard() {
     fView.SetLayersCurrent(fCurrent);
-    fView.fLayersSelectConstrains = fConstrains;
+    fView.SetLayersSelectConstrains(fConstrains);
   }
   LayerSwitchGuard(const LayerSwitchGuard&) = delete;
   LayerSwitchGuard& operator=(const LayerSwitchGuard&) = delete;

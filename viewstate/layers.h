@@ -20,7 +20,7 @@ constexpr int32_t kLayersRaw = -2;
 constexpr int32_t kLayersPng = 8;
 
 // Writes the block at the stream's position and leaves the stream at its
-// end. The view's current layer and fLayersSelectConstrains are the same
+// end. The view's current layer and LayersSelectConstrains are the same
 // afterwards, also when writing fails. A format that cannot be written
 // raises EWriteError before anything is written.
 void LayersSaveToStream(iv::TImageView& view, TStream& stream, int32_t compressionFormat);

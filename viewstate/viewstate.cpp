@@ -88,9 +88,9 @@ void ApplySettings(TImageView& view, const StoredSettings& s) {
   if (s.zoomFilter) view.SetZoomFilter(*s.zoomFilter);
   if (s.backgroundStyle) view.SetBackgroundStyle(*s.backgroundStyle);
   view.SetDisplayGrid(s.displayGrid);
-  view.fAutoFit = s.autoFit;
-  view.fAutoStretch = s.autoStretch;
-  view.fAutoShrink = s.autoShrink;
+  view.SetAutoFit(s.autoFit);
+  view.SetAutoStretch(s.autoStretch);
+  view.SetAutoShrink(s.autoShrink);
   view.SetSelectionOptions(s.selectionOptions);
   view.SetMouseInteract(s.mouseInteract);
   view.SetScrollBarsAlwaysVisible(s.scrollBarsAlwaysVisible);
@@ -152,9 +152,9 @@ void SaveState(TImageView& view, TStream& stream) {
   out.Enum(view.ZoomFilter());
   out.Enum(view.BackgroundStyle());
   out.Bool(view.DisplayGrid());
-  out.Bool(view.fAutoFit);
-  out.Bool(view.fAutoStretch);
-  out.Bool(view.fAutoShrink);
+  out.Bool(view.AutoFit());
+  out.Bool(view.AutoStretch());
+  out.Bool(view.AutoShrink());
   out.UInt16(view.SelectionOptions());
   out.UInt16(view.MouseInteract());
   out.Bool(view.ScrollBarsAlwaysVisible());

@@ -149,12 +149,12 @@ TEST(LayersBlock, LayersComeBackWithTheirPropertiesAndPixels) {
     view.LayersAdd();
     view.CurrentLayer().UserDataLen = -3;
     view.SetLayersCurrent(1);
-    view.fLayersSelectConstrains = true;
+    view.SetLayersSelectConstrains(true);
 
     vs::TMemoryStream stream;
     vs::LayersSaveToStream(view, stream, format);
     EXPECT_EQ(view.LayersCurrent(), 1);
-    EXPECT_TRUE(view.fLayersSelectConstrains);
+    EXPECT_TRUE(view.LayersSelectConstrains());
 
     TImageView other;
     stream.SetPosition(0);
@@ -424,7 +424,7 @@ TEST(LayersBlock, FailedWritesKeepTheCurrentLayer) {
   view.LayersAdd();
   view.GetLayer(0).Selectable = false;
   view.SetLayersCurrent(1);
-  view.fLayersSelectConstrains = true;
+  view.SetLayersSelectConstrains(true);
   vs::TMemoryStream whole;
   vs::LayersSaveToStream(view, whole, vs::kLayersRaw);
   for (int64_t capacity : {int64_t{0}, int64_t{30}, int64_t{100}, whole.Size() / 2, whole.Size() - 1}) {
@@ -432,7 +432,7 @@ TEST(LayersBlock, FailedWritesKeepTheCurrentLayer) {
     vstest::FullDiskStream disk(capacity);
     EXPECT_THROW(vs::LayersSaveToStream(view, disk, vs::kLayersRaw), vok::EWriteError);
     EXPECT_EQ(view.LayersCurrent(), 1);
-    EXPECT_TRUE(view.fLayersSelectConstrains);
+    EXPECT_TRUE(view.LayersSelectConstrains());
   }
 }
 

@@ -74,7 +74,7 @@ TEST(ViewState, ChartComesBackWithItsPictureAndSettings) {
   view.SetBackgroundStyle(iv::TIVBackgroundStyle::ivbsChessboard);
   view.SetImageHorizAlignment(iv::TIVHAlign::ivhRight);
   view.SetDisplayGrid(true);
-  view.fAutoShrink = true;
+  view.SetAutoShrink(true);
   view.SetScrollBars(iv::TScrollStyle::ssVertical);
   view.SetEnableAlphaChannel(false);
   const std::vector<uint8_t> bytes = Saved(view);
@@ -92,7 +92,7 @@ TEST(ViewState, ChartComesBackWithItsPictureAndSettings) {
   EXPECT_EQ(other.ImageHorizAlignment(), iv::TIVHAlign::ivhRight);
   EXPECT_EQ(other.ImageVertAlignment(), iv::TIVVAlign::ivvCenter);
   EXPECT_TRUE(other.DisplayGrid());
-  EXPECT_TRUE(other.fAutoShrink);
+  EXPECT_TRUE(other.AutoShrink());
   EXPECT_EQ(other.ScrollBars(), iv::TScrollStyle::ssVertical);
   EXPECT_FALSE(other.EnableAlphaChannel());
   EXPECT_EQ(other.SelectionOptions(), 0x0C66);
