@@ -269,8 +269,8 @@ bool LoadRAWFromZlib(TIVBitmap& bitmap, std::span<const uint8_t> zlibData) {
   const int64_t rowsAt = h.RowsOffset();
   const int64_t size = rowsAt + h.PixelBytes() + 1;
   const int64_t lead = (64 - rowsAt % 64) % 64;
+  // Not touched here: the threads that inflate into it map its pages.
   std::unique_ptr<uint8_t[]> storage(new uint8_t[static_cast<size_t>(lead + size)]);
-  PrefaultPages(storage.get(), lead + size);
   const std::span<uint8_t> block(storage.get() + lead, static_cast<size_t>(size));
   int64_t produced = 0;
   if (InflateAll(zlibData, block, &produced) != InflateResult::Complete || produced != size ||

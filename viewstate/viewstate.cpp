@@ -165,7 +165,12 @@ void SaveState(TImageView& view, TStream& stream) {
   out.Int32(view.Width());
   out.Int32(view.Height());
   // Writing the layers makes each layer current in turn, which carries the
-  // selection along; the pushed copy brings it back.
+  // selection along; the pushed copy brings it back. A single layer stays
+  // current throughout, and the selection needs no copy.
+  if (view.LayersCount() == 1) {
+    LayersSaveToStream(view, stream, kLayersZlib);
+    return;
+  }
   PushedSelection selection(view);
   LayersSaveToStream(view, stream, kLayersZlib);
   selection.Pop();
