@@ -19,8 +19,10 @@
 namespace vs {
 namespace {
 
-constexpr int kLevel = 6;     // zlib's default level, with its full search: a
-constexpr int kMemLevel = 8;  // picture's rows are found as compress2 finds them
+// zlib's default level and memory, as compress2 packs: a shorter search
+// misses the rows of a chart that repeat the ones above them.
+constexpr int kLevel = 6;
+constexpr int kMemLevel = 8;
 constexpr int64_t kPieceSize = 512 * 1024;
 // Output taken from zlib at a time while a piece is compressed.
 constexpr int64_t kOutStep = 16 * 1024;

@@ -16,12 +16,6 @@ QByteArray ReadAll(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void WriteAll(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  file.write(bytes);
-}
-
 void PutInt32(QByteArray& bytes, qsizetype offset, int32_t value) {
   const auto bits = static_cast<uint32_t>(value);
   for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<char>(bits >> (8 * i));
@@ -81,7 +75,11 @@ TEST_P(ChartDamagedTest, IsReportedAndKeptAsideBeforeItIsReplaced) {
   const qsizetype layers = damaged.indexOf("PICTURELAYERS");
   ASSERT_GT(layers, kSelectionWidth);
   GetParam().apply(damaged, layers);
-  WriteAll(chart, damaged);
+  {
+    QFile file(chart);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(damaged), damaged.size());
+  }
 
   CreateForm();
   form->FormShow(chart);
