@@ -10,15 +10,26 @@
 #include <fstream>
 #include <string>
 
+#include <time.h>
+
 namespace bench {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Timed(const std::function<void()>& step) {
+double ProcessorSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+// Runs the step and adds its wall-clock and processor times to the lists.
+void Timed(const std::function<void()>& step, std::vector<double>& wall, std::vector<double>& cpu) {
+  const double cpuStart = ProcessorSeconds();
   const Clock::time_point start = Clock::now();
   step();
-  return std::chrono::duration<double>(Clock::now() - start).count();
+  wall.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+  cpu.push_back(ProcessorSeconds() - cpuStart);
 }
 
 double Median(std::vector<double> values) {
@@ -53,9 +64,9 @@ TRoundTimes TimeRounds(int rounds, const std::function<void()>& baseline,
                        const std::function<void()>& ours, const std::function<void()>& prepare) {
   TRoundTimes times;
   for (int round = 0; round < rounds; ++round) {
-    times.baseline.push_back(Timed(baseline));
+    Timed(baseline, times.baseline, times.baselineCpu);
     prepare();
-    times.ours.push_back(Timed(ours));
+    Timed(ours, times.ours, times.oursCpu);
   }
   return times;
 }
@@ -64,6 +75,7 @@ void ReportRounds(benchmark::State& state, const TRoundTimes& times, const char*
   state.SetIterationTime(Median(times.ours));
   state.counters["min_ratio"] = Min(times.ours) / Min(times.baseline);
   state.counters["median_ratio"] = Median(times.ours) / Median(times.baseline);
+  state.counters["cpu_ratio"] = Min(times.oursCpu) / Min(times.baselineCpu);
   state.counters[std::string(baselineName) + "_ms"] = 1000 * Min(times.baseline);
   state.counters["ours_ms"] = 1000 * Min(times.ours);
   state.counters["load1"] = LoadAverage();

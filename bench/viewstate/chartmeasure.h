@@ -21,12 +21,15 @@ int Rounds(int megapixels);
 // `prepare` (not timed) before `ours`.
 struct TRoundTimes {
   std::vector<double> baseline, ours;
+  // Processor time of all threads of the process, likewise.
+  std::vector<double> baselineCpu, oursCpu;
 };
 TRoundTimes TimeRounds(int rounds, const std::function<void()>& baseline,
                        const std::function<void()>& ours,
                        const std::function<void()>& prepare = [] {});
 // Sets the counters min_ratio and median_ratio (ours over the baseline),
-// <baselineName>_ms and ours_ms (fastest rounds) and load1, and the
+// cpu_ratio (processor time of the least costly rounds: the ratio on one
+// core), <baselineName>_ms and ours_ms (fastest rounds) and load1, and the
 // state's time to our median round.
 void ReportRounds(benchmark::State& state, const TRoundTimes& times, const char* baselineName);
 
