@@ -28,6 +28,12 @@ constexpr char kMagic[13] = {'P', 'I', 'C', 'T', 'U', 'R', 'E', 'L', 'A', 'Y', '
 constexpr int kHeaderSize = 25;
 constexpr int32_t kVersion = 7;
 
+QString PictureNotHeldMessage() {
+  return QStringLiteral(
+      "The chart's picture cannot be opened: it is too large for the memory or stored in a "
+      "pixel format that cannot be shown.");
+}
+
 QString UnreadableFormatMessage() {
   return QStringLiteral("The chart's pictures are stored in a format that cannot be read.");
 }
@@ -247,14 +253,17 @@ void ReadLayerData(TIVBitmap& bitmap, TStream& stream, int32_t format, const Pix
   }
   const int32_t size = in.Int32();
   in.Require(size);
+  bool held = true;
   if (format == kLayersZlib) {
     std::vector<uint8_t> data(static_cast<size_t>(size));
     in.Bytes(data.data(), size);
-    if (!LoadRAWFromZlib(bitmap, data)) in.Damaged();
+    if (!LoadRAWFromZlib(bitmap, data, &held)) in.Damaged();
   } else {
     StreamSource block(stream, size);
-    if (!LoadRAW(bitmap, block)) in.Damaged();
+    if (!LoadRAW(bitmap, block, &held)) in.Damaged();
   }
+  // A picture left out would be lost when the chart is written again.
+  if (!held) throw vok::EReadError(PictureNotHeldMessage());
 }
 
 }  // namespace

@@ -371,6 +371,25 @@ TEST(LayersBlock, PngFileDeclaringAPictureBeyondTheCapIsRefused) {
   EXPECT_EQ(view.LayersCount(), 1);
 }
 
+// A picture the view's bitmaps cannot take would open as an empty chart and
+// be lost at the next write: it is refused instead, uncompressed or zlib.
+TEST(LayersBlock, PictureTheViewCannotHoldIsRefused) {
+  TIVBitmap deep;
+  vstest::MakePicture(deep, 5, 4, iv::TIVPixelFormat::iv48RGB, false);
+  for (const int32_t format : {vs::kLayersRaw, vs::kLayersZlib}) {
+    SCOPED_TRACE(format);
+    TImageView writer;
+    writer.SetLegacyBitmap(false);  // a bitmap in memory holds every format
+    writer.IVBitmap()->Assign(deep);
+    writer.Update();
+    vs::TMemoryStream stream;
+    vs::LayersSaveToStream(writer, stream, format);
+    TImageView view;  // platform-held bitmaps, as the program keeps them
+    stream.SetPosition(0);
+    EXPECT_THROW(vs::LayersLoadFromStream(view, stream), vok::EReadError);
+  }
+}
+
 TEST(LayersBlock, TextsCarryTheirByteCount) {
   vs::TMemoryStream stream;
   vs::WriteAnsiStringWithLength(stream, "");
