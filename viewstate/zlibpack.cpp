@@ -31,16 +31,17 @@ constexpr int64_t kZlibChunk = int64_t{1} << 30;
 // The end of every piece but the last: the empty stored block of a flush.
 constexpr uint8_t kFlushMarker[4] = {0x00, 0x00, 0xFF, 0xFF};
 
-int64_t WorkerCount(int64_t tasks) {
-  return std::clamp<int64_t>(std::thread::hardware_concurrency(), 1, std::max<int64_t>(tasks, 1));
-}
+// Pieces of input a compressing thread must have to itself: its deflate
+// state (about a quarter of a MiB) then stays within an eighth of the
+// input, however many cores the machine has.
+constexpr int64_t kPiecesPerCompressor = 4;
 
-// Runs worker(take) on several threads, the calling one included, where
-// take() hands out the task numbers 0 .. tasks - 1 one at a time and -1 when
-// none is left. The first exception thrown is passed on once every thread
-// has stopped.
+// Runs worker(take) on up to `maxThreads` threads (no more than the cores
+// and the tasks), the calling one included, where take() hands out the task
+// numbers 0 .. tasks - 1 one at a time and -1 when none is left. The first
+// exception thrown is passed on once every thread has stopped.
 template <class Worker>
-void RunWorkers(int64_t tasks, Worker&& worker) {
+void RunWorkers(int64_t tasks, int64_t maxThreads, Worker&& worker) {
   std::atomic<int64_t> next{0};
   std::exception_ptr failure;
   std::mutex failureLock;
@@ -57,7 +58,9 @@ void RunWorkers(int64_t tasks, Worker&& worker) {
     }
   };
   std::vector<std::thread> threads;
-  for (int64_t t = 1; t < WorkerCount(tasks); ++t) threads.emplace_back(run);
+  const int64_t count = std::clamp<int64_t>(std::thread::hardware_concurrency(), 1,
+                                            std::max<int64_t>(std::min(tasks, maxThreads), 1));
+  for (int64_t t = 1; t < count; ++t) threads.emplace_back(run);
   run();
   for (auto& thread : threads) thread.join();
   if (failure) std::rethrow_exception(failure);
@@ -176,7 +179,7 @@ std::vector<std::vector<uint8_t>> ZlibCompress(const ByteParts& parts) {
   const int64_t total = input.Size();
   const int64_t pieceCount = std::max<int64_t>(1, (total + kPieceSize - 1) / kPieceSize);
   std::vector<Piece> pieces(static_cast<size_t>(pieceCount));
-  RunWorkers(pieceCount, [&](auto&& take) {
+  RunWorkers(pieceCount, pieceCount / kPiecesPerCompressor, [&](auto&& take) {
     PieceDeflater deflater;
     for (int64_t i = take(); i >= 0; i = take()) {
       const int64_t begin = i * kPieceSize;
@@ -219,7 +222,7 @@ bool InflatePieces(std::span<const uint8_t> in, std::span<uint8_t> out) {
 
   std::vector<uint32_t> adlers(static_cast<size_t>(pieces), 1);
   std::atomic<bool> whole{true};
-  RunWorkers(pieces, [&](auto&& take) {
+  RunWorkers(pieces, pieces, [&](auto&& take) {
     std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)> d(
         libdeflate_alloc_decompressor(), &libdeflate_free_decompressor);
     if (!d) throw std::bad_alloc();
