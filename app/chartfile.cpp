@@ -1,6 +1,7 @@
 #include "app/chartfile.h"
 
 #include "viewstate/fields.h"
+#include "viewstate/stream.h"
 
 #include <algorithm>
 #include <cstring>
@@ -96,6 +97,15 @@ QString ChangeFileExt(const QString& fileName, const QString& extension) {
 
 bool IsChartFileName(const QString& fileName) {
   return ExtractFileExt(fileName).compare(QLatin1String(".chart"), Qt::CaseInsensitive) == 0;
+}
+
+bool StartsWithViewState(vs::TStream& stream) {
+  static constexpr char kSignature[] = "PICTUREVIEWSTATE";
+  static constexpr int kSignatureSize = sizeof kSignature - 1;
+  char bytes[kSignatureSize] = {};
+  stream.SetPosition(kChartHeaderSize);
+  return stream.Read(bytes, kSignatureSize) == kSignatureSize &&
+         std::memcmp(bytes, kSignature, kSignatureSize) == 0;
 }
 
 }  // namespace app

@@ -13,6 +13,10 @@
 #include <cstdint>
 #include <optional>
 
+namespace vs {
+class TStream;
+}
+
 namespace app {
 
 // The 14 single-byte characters that open every chart state file.
@@ -44,6 +48,10 @@ TChartHeaderBytes EncodeChartHeader(const TChartHeader& header);
 // does not fit the header gives an empty path; an odd one drops its last
 // byte.
 std::optional<TChartHeader> DecodeChartHeader(const uint8_t* bytes, int64_t count);
+
+// True when the view state signature follows the header in `stream` (read
+// from the header's end on).
+bool StartsWithViewState(vs::TStream& stream);
 
 // The exclusive edge after an inclusive one, without overflow: the value
 // stays at the largest 32-bit integer.

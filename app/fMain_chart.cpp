@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 
-#include <cstring>
 
 namespace app {
 
@@ -23,18 +22,7 @@ namespace {
 constexpr int32_t kMinBandHeight = 2;
 constexpr int32_t kMinBandWidth = 20;
 
-// The view state behind the header opens with these bytes.
-constexpr char kViewStateSignature[] = "PICTUREVIEWSTATE";
-constexpr int kViewStateSignatureSize = sizeof kViewStateSignature - 1;
-
 QString Absolute(const QString& fileName) { return QFileInfo(fileName).absoluteFilePath(); }
-
-bool StartsWithViewState(vs::TStream& stream) {
-  char bytes[kViewStateSignatureSize] = {};
-  stream.SetPosition(kChartHeaderSize);
-  return stream.Read(bytes, kViewStateSignatureSize) == kViewStateSignatureSize &&
-         std::memcmp(bytes, kViewStateSignature, kViewStateSignatureSize) == 0;
-}
 
 // True for an existing file that is no chart (no chart header, or no view
 // state behind it): a write must not silently replace it.

@@ -2,12 +2,23 @@
 
 #include "imageview/io/imageio.h"
 #include "imageview/model/imageview.h"
+#include "support/errors.h"
 #include "viewstate/stream.h"
 #include "viewstate/viewstate.h"
 
 #include <QFileInfo>
 
 namespace app {
+
+namespace {
+
+QString PartlyReadChartMessage(const QString& fileName) {
+  return QStringLiteral("The chart \"%1\" is damaged and could not be read whole. "
+                        "The file is kept as a .bak copy beside it when the chart is written.")
+      .arg(fileName);
+}
+
+}  // namespace
 
 TChartRead ReadChart(const QString& fileName, iv::TImageView& view) {
   TChartRead read;
@@ -16,7 +27,11 @@ TChartRead ReadChart(const QString& fileName, iv::TImageView& view) {
     TChartHeaderBytes bytes{};
     read.header = DecodeChartHeader(bytes.data(), file.Read(bytes.data(), kChartHeaderSize));
     file.SetPosition(kChartHeaderSize);
-    vs::LoadState(view, file);
+    // A view state that was not read whole leaves the chart unread, so that
+    // the next write keeps it aside. A file without a view state behind its
+    // header is kept aside by the write itself.
+    if (!vs::LoadState(view, file) && StartsWithViewState(file))
+      throw vok::EReadError(PartlyReadChartMessage(fileName));
   } catch (...) {
     read.error = std::current_exception();
   }

@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
          Picture(*v.IVBitmap(), 6, 5, iv::TIVPixelFormat::iv32RGB);
          v.IVBitmap()->AlphaChannel()->Bits()[3] = 7;
          v.Update();
-         v.fSelectionMaskDepth = 8;
+         v.SetSelectionMaskDepth(8);
          v.Select(1, 1, 4, 4);
          vs::SaveState(v, s);
        }},

@@ -4,6 +4,7 @@
 #include "rawbitmap.h"
 #include "zlibpack.h"
 
+#include "imageview/io/picturelimits.h"
 #include "support/errors.h"
 
 #include <QBuffer>
@@ -27,6 +28,12 @@ constexpr char kMagic[13] = {'P', 'I', 'C', 'T', 'U', 'R', 'E', 'L', 'A', 'Y', '
 constexpr int kHeaderSize = 25;
 constexpr int32_t kVersion = 7;
 
+QString PictureNotHeldMessage() {
+  return QStringLiteral(
+      "The chart's picture cannot be opened: it is too large for the memory or stored in a "
+      "pixel format that cannot be shown.");
+}
+
 QString UnreadableFormatMessage() {
   return QStringLiteral("The chart's pictures are stored in a format that cannot be read.");
 }
@@ -47,18 +54,21 @@ int32_t CheckedBlockSize(int64_t size) {
   return static_cast<int32_t>(size);
 }
 
-// Pixel bytes that the layers of one block may take in all: what the stream
-// can inflate to, twice over (an added layer starts as a copy of the size of
-// the one before), so that records pointing at the same data cannot
-// multiply memory without bound.
+// Pixel bytes that the layers of one block may take in all, so that records
+// pointing at the same data cannot multiply memory without bound. Raw and
+// zlib blocks: what the stream can inflate to, twice over (an added layer
+// starts as a copy of the size of the one before). PNG files: the picture
+// memory cap, since a small file may declare a large picture.
 class PixelBudget {
  public:
-  explicit PixelBudget(int64_t streamSize) {
+  PixelBudget(int64_t streamSize, int32_t format) {
     const int64_t bound = InflatedSizeBound(streamSize);
     fLeft = bound > std::numeric_limits<int64_t>::max() / 2 ? bound : 2 * bound;
+    if (format == kLayersPng) fLeft = iv::MaxPictureBytes();
   }
+  bool Allows(int64_t bytes) const { return bytes <= fLeft; }
   void Take(int64_t bytes) {
-    if (bytes > fLeft) throw vok::EReadError(PictureDamagedMessage());
+    if (!Allows(bytes)) throw vok::EReadError(PictureDamagedMessage());
     fLeft -= bytes;
   }
 
@@ -66,17 +76,17 @@ class PixelBudget {
   int64_t fLeft = 0;
 };
 
-// Sets the view's current layer and fLayersSelectConstrains aside for the
+// Sets the view's current layer and LayersSelectConstrains aside for the
 // time of a write and gives them back on every way out.
 class LayerSwitchGuard {
  public:
   explicit LayerSwitchGuard(TImageView& view)
-      : fView(view), fCurrent(view.LayersCurrent()), fConstrains(view.fLayersSelectConstrains) {
-    fView.fLayersSelectConstrains = false;
+      : fView(view), fCurrent(view.LayersCurrent()), fConstrains(view.LayersSelectConstrains()) {
+    fView.SetLayersSelectConstrains(false);
   }
   ~LayerSwitchGuard() {
     fView.SetLayersCurrent(fCurrent);
-    fView.fLayersSelectConstrains = fConstrains;
+    fView.SetLayersSelectConstrains(fConstrains);
   }
   LayerSwitchGuard(const LayerSwitchGuard&) = delete;
   LayerSwitchGuard& operator=(const LayerSwitchGuard&) = delete;
@@ -207,13 +217,35 @@ void AddLayer(TImageView& view) {
   view.LayersAdd();
 }
 
-void ReadLayerData(TIVBitmap& bitmap, TStream& stream, int32_t format) {
+// The most pixel bytes the picture a PNG file declares in its header can
+// take as a bitmap (32 bits a pixel at most); -1 for a file without that
+// header or a picture beyond the memory cap.
+int64_t PngDeclaredBytes(const QByteArray& file) {
+  constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  constexpr int kHeaderEnd = 24;  // signature, chunk length and type, width, height
+  if (file.size() < kHeaderEnd || std::memcmp(file.constData(), kSignature, 8) != 0 ||
+      std::memcmp(file.constData() + 12, "IHDR", 4) != 0)
+    return -1;
+  const auto bigEndian = [&](int at) {
+    int64_t value = 0;
+    for (int i = 0; i < 4; ++i) value = value << 8 | static_cast<uint8_t>(file[at + i]);
+    return value;
+  };
+  const int64_t width = bigEndian(16), height = bigEndian(20);
+  if (!iv::WithinPictureCap(width, height, 32, false)) return -1;
+  return iv::CalcRowLength(static_cast<int32_t>(width), 32, 32) * height;
+}
+
+void ReadLayerData(TIVBitmap& bitmap, TStream& stream, int32_t format, const PixelBudget& budget) {
   StreamSource source(stream);
   FieldReader in(source, PictureDamagedMessage());
   if (format == kLayersPng) {
-    // A picture file has no size of its own: the decoder takes what it needs.
+    // A picture file has no size of its own: the decoder takes what it needs,
+    // within what its header declares.
     QByteArray file(static_cast<qsizetype>(in.Left()), Qt::Uninitialized);
     in.Bytes(file.data(), file.size());
+    const int64_t declared = PngDeclaredBytes(file);
+    if (declared < 0 || !budget.Allows(declared)) in.Damaged();
     QImage picture;
     if (!picture.loadFromData(file, "PNG")) in.Damaged();
     bitmap.CopyFromTBitmap(picture);
@@ -221,14 +253,17 @@ void ReadLayerData(TIVBitmap& bitmap, TStream& stream, int32_t format) {
   }
   const int32_t size = in.Int32();
   in.Require(size);
+  bool held = true;
   if (format == kLayersZlib) {
     std::vector<uint8_t> data(static_cast<size_t>(size));
     in.Bytes(data.data(), size);
-    LoadRAWFromZlib(bitmap, data);
+    if (!LoadRAWFromZlib(bitmap, data, &held)) in.Damaged();
   } else {
     StreamSource block(stream, size);
-    LoadRAW(bitmap, block);
+    if (!LoadRAW(bitmap, block, &held)) in.Damaged();
   }
+  // A picture left out would be lost when the chart is written again.
+  if (!held) throw vok::EReadError(PictureNotHeldMessage());
 }
 
 }  // namespace
@@ -262,7 +297,8 @@ void LayersSaveToStream(TImageView& view, TStream& stream, int32_t compressionFo
   }
 }
 
-bool LayersLoadFromStream(TImageView& view, TStream& stream) {
+bool LayersLoadFromStream(TImageView& view, TStream& stream, int32_t* layersRead) {
+  if (layersRead) *layersRead = 0;
   uint8_t header[kHeaderSize];
   if (stream.Read(header, kHeaderSize) != kHeaderSize)
     throw vok::EReadError(LayersDamagedMessage());
@@ -283,7 +319,7 @@ bool LayersLoadFromStream(TImageView& view, TStream& stream) {
     }
     for (int i = view.LayersCount() - 1; i >= 1; --i) view.LayersRemove(i);
     view.SetLayersCurrent(0);
-    PixelBudget budget(stream.Size());
+    PixelBudget budget(stream.Size(), format);
     for (int32_t i = 0; i < count; ++i) {
       if (i > 0) {
         budget.Take(view.IVBitmap()->ImageSize());
@@ -298,9 +334,10 @@ bool LayersLoadFromStream(TImageView& view, TStream& stream) {
       const int64_t resumeAt = stream.Position();
       if (dataAt < 0 || dataAt > stream.Size()) in.Damaged();
       stream.SetPosition(dataAt);
-      ReadLayerData(*view.IVBitmap(), stream, format);
+      ReadLayerData(*view.IVBitmap(), stream, format, budget);
       budget.Take(view.IVBitmap()->ImageSize());
       stream.SetPosition(resumeAt);
+      if (layersRead) *layersRead = i + 1;
     }
     result = true;
   }

@@ -20,7 +20,7 @@ constexpr int32_t kLayersRaw = -2;
 constexpr int32_t kLayersPng = 8;
 
 // Writes the block at the stream's position and leaves the stream at its
-// end. The view's current layer and fLayersSelectConstrains are the same
+// end. The view's current layer and LayersSelectConstrains are the same
 // afterwards, also when writing fails. A format that cannot be written
 // raises EWriteError before anything is written.
 void LayersSaveToStream(iv::TImageView& view, TStream& stream, int32_t compressionFormat);
@@ -29,10 +29,12 @@ void LayersSaveToStream(iv::TImageView& view, TStream& stream, int32_t compressi
 // when the header does not hold the magic (nothing changes) or holds a
 // version of 0 or less (only the view is refreshed); a header cut short
 // raises EReadError. Counts,
-// lengths and positions that the stream cannot back raise EReadError;
-// layers read by then keep what was read, and every picture is either
-// whole or empty. The stream is left after the last record read.
-bool LayersLoadFromStream(iv::TImageView& view, TStream& stream);
+// lengths and positions that the stream cannot back raise EReadError, as
+// do pictures that are not recognised; layers read by then keep what was
+// read, and every picture is either whole or empty. The stream is left
+// after the last record read. `layersRead`, when given, receives the
+// number of layers read (0 when the header was not recognised).
+bool LayersLoadFromStream(iv::TImageView& view, TStream& stream, int32_t* layersRead = nullptr);
 
 // True when the stream holds the magic and a positive version at its
 // position; the position is unchanged.

@@ -136,11 +136,12 @@ void ReadAlpha(TIVBitmap& bitmap, FieldReader& in) {
 }
 
 // Everything after the header fields. A bitmap that cannot hold the pixels
-// ends empty and the rest of the block is not looked at.
-void ReadBody(TIVBitmap& bitmap, const RawHeader& h, FieldReader& in) {
+// ends empty and the rest of the block is not looked at. False when the
+// block holds pixels that the bitmap could not take.
+bool ReadBody(TIVBitmap& bitmap, const RawHeader& h, FieldReader& in) {
   if (!ApplyHeader(bitmap, h)) {
     bitmap.RemoveAlphaChannel();
-    return;
+    return !h.HasPixels();
   }
   try {
     ReadRows(bitmap, h, in);
@@ -149,12 +150,17 @@ void ReadBody(TIVBitmap& bitmap, const RawHeader& h, FieldReader& in) {
     bitmap.FreeImage();
     throw;
   }
+  return true;
 }
 
 // Reads the whole block piece by piece from zlib data.
-bool LoadRAWInflating(TIVBitmap& bitmap, std::span<const uint8_t> zlibData) {
+bool LoadRAWInflating(TIVBitmap& bitmap, std::span<const uint8_t> zlibData, bool* held) {
   InflateSource source(zlibData.data(), static_cast<int64_t>(zlibData.size()));
-  return LoadRAW(bitmap, source);
+  return LoadRAW(bitmap, source, held);
+}
+
+void Tell(bool* held, bool value) {
+  if (held) *held = value;
 }
 
 }  // namespace
@@ -233,11 +239,12 @@ void SaveRAWToBufferOrStream(const TIVBitmap& bitmap, uint8_t* buffer, TStream* 
 
 // ---- Reading -------------------------------------------------------------------
 
-bool LoadRAW(TIVBitmap& bitmap, ByteSource& source) {
+bool LoadRAW(TIVBitmap& bitmap, ByteSource& source, bool* held) {
+  Tell(held, true);
   FieldReader in(source, PictureDamagedMessage());
   if (!ReadSignature(in)) return false;
   const RawHeader h = ReadHeaderFields(in);
-  ReadBody(bitmap, h, in);
+  Tell(held, ReadBody(bitmap, h, in));
   return true;
 }
 
@@ -252,7 +259,8 @@ bool LoadRAWFromBufferOrStream(TIVBitmap& bitmap, const uint8_t* buffer, int64_t
   return LoadRAW(bitmap, source);
 }
 
-bool LoadRAWFromZlib(TIVBitmap& bitmap, std::span<const uint8_t> zlibData) {
+bool LoadRAWFromZlib(TIVBitmap& bitmap, std::span<const uint8_t> zlibData, bool* held) {
+  Tell(held, true);
   RawHeader h;
   {
     InflateSource probe(zlibData.data(), static_cast<int64_t>(zlibData.size()));
@@ -269,8 +277,8 @@ bool LoadRAWFromZlib(TIVBitmap& bitmap, std::span<const uint8_t> zlibData) {
   const int64_t rowsAt = h.RowsOffset();
   const int64_t size = rowsAt + h.PixelBytes() + 1;
   const int64_t lead = (64 - rowsAt % 64) % 64;
+  // Not touched here: the threads that inflate into it map its pages.
   std::unique_ptr<uint8_t[]> storage(new uint8_t[static_cast<size_t>(lead + size)]);
-  PrefaultPages(storage.get(), lead + size);
   const std::span<uint8_t> block(storage.get() + lead, static_cast<size_t>(size));
   int64_t produced = 0;
   if (InflateAll(zlibData, block, &produced) != InflateResult::Complete || produced != size ||
@@ -278,11 +286,12 @@ bool LoadRAWFromZlib(TIVBitmap& bitmap, std::span<const uint8_t> zlibData) {
     // An alpha channel, bytes after the block, or data that end early or
     // are corrupt: read piece by piece, which tells which.
     storage.reset();
-    return LoadRAWInflating(bitmap, zlibData);
+    return LoadRAWInflating(bitmap, zlibData, held);
   }
   uint8_t* rows = block.data() + rowsAt;
   if (!ApplyHeader(bitmap, h)) {
     bitmap.RemoveAlphaChannel();
+    Tell(held, false);
     return true;
   }
   if (RowsFitAsStored(bitmap, h)) {

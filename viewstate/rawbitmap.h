@@ -51,13 +51,17 @@ void SaveRAWToBufferOrStream(const iv::TIVBitmap& bitmap, uint8_t* buffer, TStre
 // does not begin with the block's magic and a version of 0 or more (an
 // input too short to hold them included): the bitmap is then untouched.
 // A block that breaks its own limits or ends early raises EReadError; the
-// bitmap is then either as it was or empty, never half read.
+// bitmap is then either as it was or empty, never half read. A block whose
+// pixels the bitmap cannot take (a format a platform-held bitmap refuses,
+// or not enough memory) leaves it empty; `held`, when given, is then set to
+// false (else to true).
 bool LoadRAWFromBufferOrStream(iv::TIVBitmap& bitmap, const uint8_t* buffer, int64_t bufferSize,
                                TStream* stream);
 // The same from any source of bytes.
-bool LoadRAW(iv::TIVBitmap& bitmap, ByteSource& source);
+bool LoadRAW(iv::TIVBitmap& bitmap, ByteSource& source, bool* held = nullptr);
 // The same from a zlib stream holding the block. The pixel rows are
 // inflated in one go into memory that the bitmap then keeps.
-bool LoadRAWFromZlib(iv::TIVBitmap& bitmap, std::span<const uint8_t> zlibData);
+bool LoadRAWFromZlib(iv::TIVBitmap& bitmap, std::span<const uint8_t> zlibData,
+                     bool* held = nullptr);
 
 }  // namespace vs

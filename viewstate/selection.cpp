@@ -133,11 +133,20 @@ void SyncToCurrentLayer(TImageView& view, const StoredSelection& s, int32_t pw, 
 void ClearSelection(TImageView& view) {
   const iv::TIVBitmap* picture = view.IVBitmap();
   view.AnimPolygonClear();
-  view.SelectionMask().AllocateBits(picture->Width(), picture->Height(), view.fSelectionMaskDepth);
+  view.SelectionMask().AllocateBits(picture->Width(), picture->Height(), view.SelectionMaskDepth());
   view.DeSelect();
 }
 
 }  // namespace
+
+// The parts of the view that only the view state reader sets directly.
+struct TViewStateAccess {
+  // The flag as stored, before the mask is fitted to the picture.
+  static void SetSelected(TImageView& view, bool selected) { view.fSel = selected; }
+  static std::vector<std::vector<uint8_t>>& SavedSelections(TImageView& view) {
+    return view.fSavedSelection;
+  }
+};
 
 void SaveSelectionToStream(TImageView& view, TStream& stream) {
   FieldWriter out(stream);
@@ -151,7 +160,7 @@ void SaveSelectionToStream(TImageView& view, TStream& stream) {
   out.Int32(poly.RY1);
   out.Int32(poly.RX2);
   out.Int32(poly.RY2);
-  out.Bool(view.fSel);
+  out.Bool(view.Selected());
   out.Int32(view.CurrentLayer().PosX);
   out.Int32(view.CurrentLayer().PosY);
   out.Int32(mask.fBitsperpixel);
@@ -179,7 +188,7 @@ bool LoadSelectionFromStream(TImageView& view, TStream& stream, TIVRSOptions opt
     poly.RY1 = s.ry1;
     poly.RX2 = s.rx2;
     poly.RY2 = s.ry2;
-    view.fSel = s.sel;
+    TViewStateAccess::SetSelected(view, s.sel);
     TIVMask& mask = view.SelectionMask();
     mask.AllocateBits(s.width, s.height, s.depth);
     mask.fX1 = s.x1;
@@ -199,7 +208,7 @@ bool LoadSelectionFromStream(TImageView& view, TStream& stream, TIVRSOptions opt
     if (mask.IsEmpty())
       view.DeSelect();
     else
-      view.fSel = true;
+      TViewStateAccess::SetSelected(view, true);
     poly.DrawEnabled = true;
   } catch (...) {
     ClearSelection(view);
@@ -212,17 +221,18 @@ bool LoadSelectionFromStream(TImageView& view, TStream& stream, TIVRSOptions opt
 void SaveSelection(TImageView& view) {
   TMemoryStream block;
   SaveSelectionToStream(view, block);
-  view.fSavedSelection.push_back(std::move(block.Data()));
+  TViewStateAccess::SavedSelections(view).push_back(std::move(block.Data()));
 }
 
 bool RestoreSelection(TImageView& view, bool remove, TIVRSOptions options) {
-  if (view.fSavedSelection.empty()) return false;
+  std::vector<std::vector<uint8_t>>& saved = TViewStateAccess::SavedSelections(view);
+  if (saved.empty()) return false;
   std::vector<uint8_t> bytes;
   if (remove) {
-    bytes = std::move(view.fSavedSelection.back());
-    view.fSavedSelection.pop_back();
+    bytes = std::move(saved.back());
+    saved.pop_back();
   } else {
-    bytes = view.fSavedSelection.back();
+    bytes = saved.back();
   }
   TMemoryStream block(std::move(bytes));
   return LoadSelectionFromStream(view, block, options);

@@ -88,9 +88,9 @@ void ApplySettings(TImageView& view, const StoredSettings& s) {
   if (s.zoomFilter) view.SetZoomFilter(*s.zoomFilter);
   if (s.backgroundStyle) view.SetBackgroundStyle(*s.backgroundStyle);
   view.SetDisplayGrid(s.displayGrid);
-  view.fAutoFit = s.autoFit;
-  view.fAutoStretch = s.autoStretch;
-  view.fAutoShrink = s.autoShrink;
+  view.SetAutoFit(s.autoFit);
+  view.SetAutoStretch(s.autoStretch);
+  view.SetAutoShrink(s.autoShrink);
   view.SetSelectionOptions(s.selectionOptions);
   view.SetMouseInteract(s.mouseInteract);
   view.SetScrollBarsAlwaysVisible(s.scrollBarsAlwaysVisible);
@@ -152,9 +152,9 @@ void SaveState(TImageView& view, TStream& stream) {
   out.Enum(view.ZoomFilter());
   out.Enum(view.BackgroundStyle());
   out.Bool(view.DisplayGrid());
-  out.Bool(view.fAutoFit);
-  out.Bool(view.fAutoStretch);
-  out.Bool(view.fAutoShrink);
+  out.Bool(view.AutoFit());
+  out.Bool(view.AutoStretch());
+  out.Bool(view.AutoShrink());
   out.UInt16(view.SelectionOptions());
   out.UInt16(view.MouseInteract());
   out.Bool(view.ScrollBarsAlwaysVisible());
@@ -165,28 +165,36 @@ void SaveState(TImageView& view, TStream& stream) {
   out.Int32(view.Width());
   out.Int32(view.Height());
   // Writing the layers makes each layer current in turn, which carries the
-  // selection along; the pushed copy brings it back.
+  // selection along; the pushed copy brings it back. A single layer stays
+  // current throughout, and the selection needs no copy.
+  if (view.LayersCount() == 1) {
+    LayersSaveToStream(view, stream, kLayersZlib);
+    return;
+  }
   PushedSelection selection(view);
   LayersSaveToStream(view, stream, kLayersZlib);
   selection.Pop();
 }
 
-void LoadState(TImageView& view, TStream& stream) {
+bool LoadState(TImageView& view, TStream& stream) {
   uint8_t head[20];
-  if (stream.Read(head, sizeof head) != sizeof head) return;
+  if (stream.Read(head, sizeof head) != sizeof head) return false;
   int32_t version = 0;
   std::memcpy(&version, head + 16, 4);
-  if (std::memcmp(head, kSignature, sizeof kSignature) != 0 || version <= 0) return;
+  if (std::memcmp(head, kSignature, sizeof kSignature) != 0 || version <= 0) return false;
 
   LoadSelectionFromStream(view, stream, TIVRSOptions::ivrsMoveToAdapt);
   PushedSelection selection(view);
   StreamSource source(stream);
   FieldReader in(source, ViewStateDamagedMessage());
   const StoredSettings settings = ReadSettings(in, version);
-  LayersLoadFromStream(view, stream);
+  int32_t layersRead = 0;
+  const bool layersRecognised = LayersLoadFromStream(view, stream, &layersRead);
   PaintLock lock(view);
   ApplySettings(view, settings);
   selection.Pop();
+  // Every view state written holds at least one layer.
+  return layersRecognised && layersRead > 0;
 }
 
 }  // namespace vs

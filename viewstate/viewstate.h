@@ -15,13 +15,18 @@ namespace vs {
 void SaveState(iv::TImageView& view, TStream& stream);
 
 // Reads a view state from the stream's position and applies it to the
-// view. A stream that does not begin with the signature and a positive
-// version (also one shorter than that) is left alone without an error.
+// view. True when the whole state was read. False when the stream does not
+// begin with the signature and a positive version (also one shorter than
+// that): the view is then left alone, without an error. False as well when
+// the layers block behind the settings is not recognised or holds no layer:
+// the selection and the settings are applied, the pictures are not read.
+// A caller that replaces the stream's file must treat a false as a file it
+// could not read.
 // Damaged data raise EReadError: the saved-selection stack then has its
 // depth from before the call, the selection fits the picture, and the
 // picture is either whole or empty. A setting stored outside its table
 // (an enumeration beyond its last value, a zoom that is not a positive
 // number) leaves the view's setting as it was.
-void LoadState(iv::TImageView& view, TStream& stream);
+bool LoadState(iv::TImageView& view, TStream& stream);
 
 }  // namespace vs

@@ -14,19 +14,57 @@
 #include <new>
 #include <thread>
 
+#include <string.h>  // memmem
+
 namespace vs {
 namespace {
 
-constexpr int kLevel = 6;  // zlib's default level
-constexpr int kMemLevel = 9;  // a larger hash table: fewer false candidates
-// The default level's search, with a shorter lazy search and matches taken
-// up to their full length: a picture's long runs and repeated rows are found
-// as well, at about a fifth less work.
-constexpr int kGoodLength = 4, kMaxLazy = 8, kNiceLength = 258, kMaxChain = 64;
+// zlib's default level and memory, as compress2 packs: a shorter search
+// misses the rows of a chart that repeat the ones above them.
+constexpr int kLevel = 6;
+constexpr int kMemLevel = 8;
 constexpr int64_t kPieceSize = 512 * 1024;
-constexpr int64_t kWindow = 32 * 1024;
+// Output taken from zlib at a time while a piece is compressed.
+constexpr int64_t kOutStep = 16 * 1024;
 // Largest count handed to zlib at once (its counters are 32-bit).
 constexpr int64_t kZlibChunk = int64_t{1} << 30;
+// The end of every piece but the last: the empty stored block of a flush.
+constexpr uint8_t kFlushMarker[4] = {0x00, 0x00, 0xFF, 0xFF};
+
+// Pieces of input a compressing thread must have to itself: its deflate
+// state (about a quarter of a MiB) then stays within an eighth of the
+// input, however many cores the machine has.
+constexpr int64_t kPiecesPerCompressor = 4;
+
+// Runs worker(take) on up to `maxThreads` threads (no more than the cores
+// and the tasks), the calling one included, where take() hands out the task
+// numbers 0 .. tasks - 1 one at a time and -1 when none is left. The first
+// exception thrown is passed on once every thread has stopped.
+template <class Worker>
+void RunWorkers(int64_t tasks, int64_t maxThreads, Worker&& worker) {
+  std::atomic<int64_t> next{0};
+  std::exception_ptr failure;
+  std::mutex failureLock;
+  auto run = [&] {
+    try {
+      worker([&] {
+        const int64_t task = next++;
+        return task < tasks ? task : int64_t{-1};
+      });
+    } catch (...) {
+      std::lock_guard<std::mutex> guard(failureLock);
+      if (!failure) failure = std::current_exception();
+      next = tasks;
+    }
+  };
+  std::vector<std::thread> threads;
+  const int64_t count = std::clamp<int64_t>(std::thread::hardware_concurrency(), 1,
+                                            std::max<int64_t>(std::min(tasks, maxThreads), 1));
+  for (int64_t t = 1; t < count; ++t) threads.emplace_back(run);
+  run();
+  for (auto& thread : threads) thread.join();
+  if (failure) std::rethrow_exception(failure);
+}
 
 // The parts seen as one run of bytes.
 class Concatenation {
@@ -66,59 +104,44 @@ struct Piece {
   int64_t length = 0;
 };
 
-// A raw deflate stream, reset for every piece one worker compresses. Its
-// output buffer is reused from piece to piece; each piece keeps only a copy
-// of the bytes it made.
+// A raw deflate stream, reset for every piece one worker compresses; the
+// piece's bytes go straight into the piece.
 class PieceDeflater {
  public:
   PieceDeflater() {
     if (deflateInit2(&fZ, kLevel, Z_DEFLATED, -15, kMemLevel, Z_DEFAULT_STRATEGY) != Z_OK)
       throw std::bad_alloc();
-    fOut.resize(deflateBound(&fZ, static_cast<uLong>(kPieceSize)) + 64);
   }
   ~PieceDeflater() { deflateEnd(&fZ); }
   PieceDeflater(const PieceDeflater&) = delete;
   PieceDeflater& operator=(const PieceDeflater&) = delete;
 
   // Compresses bytes [begin, end) of `input`, at most kPieceSize of them.
+  // Each piece refers to nothing before it, and every piece but the last
+  // ends in a full flush: the pieces can be inflated each on its own.
   void Compress(const Concatenation& input, int64_t begin, int64_t end, bool last, Piece& piece) {
-    deflateReset(&fZ);  // also brings back the level's search settings
-    deflateTune(&fZ, kGoodLength, kMaxLazy, kNiceLength, kMaxChain);
-    if (begin > 0) Prime(input, std::max<int64_t>(0, begin - kWindow), begin);
+    deflateReset(&fZ);
     piece.length = end - begin;
-    fProduced = 0;
+    piece.out.clear();
     input.ForEach(begin, end, [&](const uint8_t* p, int64_t n) {
       piece.adler = libdeflate_adler32(static_cast<uint32_t>(piece.adler), p, static_cast<size_t>(n));
       fZ.next_in = const_cast<Bytef*>(p);
       fZ.avail_in = static_cast<uInt>(n);
-      Run(Z_NO_FLUSH);
+      Run(Z_NO_FLUSH, piece.out);
     });
-    // A sync flush ends the piece on a byte boundary without ending the
-    // stream; the last piece finishes it.
-    Run(last ? Z_FINISH : Z_SYNC_FLUSH);
-    piece.out.assign(fOut.begin(), fOut.begin() + fProduced);
+    Run(last ? Z_FINISH : Z_FULL_FLUSH, piece.out);
+    piece.out.shrink_to_fit();
   }
 
  private:
-  // Makes bytes [begin, end) of `input` the history the piece may refer to.
-  void Prime(const Concatenation& input, int64_t begin, int64_t end) {
-    const uint8_t* whole = nullptr;
-    fDictionary.clear();
-    input.ForEach(begin, end, [&](const uint8_t* p, int64_t n) {
-      if (n == end - begin) whole = p;  // all in one part: no copy
-      else fDictionary.insert(fDictionary.end(), p, p + n);
-    });
-    deflateSetDictionary(&fZ, whole ? whole : fDictionary.data(), static_cast<uInt>(end - begin));
-  }
-
-  void Run(int flush) {
+  void Run(int flush, std::vector<uint8_t>& out) {
     for (;;) {
-      if (static_cast<size_t>(fProduced) == fOut.size()) fOut.resize(fOut.size() * 2);
-      fZ.next_out = fOut.data() + fProduced;
-      fZ.avail_out = static_cast<uInt>(static_cast<int64_t>(fOut.size()) - fProduced);
-      const uInt before = fZ.avail_out;
+      const size_t made = out.size();
+      out.resize(made + kOutStep);
+      fZ.next_out = out.data() + made;
+      fZ.avail_out = static_cast<uInt>(kOutStep);
       const int result = deflate(&fZ, flush);
-      fProduced += before - fZ.avail_out;
+      out.resize(out.size() - fZ.avail_out);
       if (result == Z_STREAM_END) return;
       if (result != Z_OK && result != Z_BUF_ERROR) throw std::bad_alloc();
       if (fZ.avail_out != 0 && fZ.avail_in == 0) return;
@@ -126,10 +149,28 @@ class PieceDeflater {
   }
 
   z_stream fZ{};
-  std::vector<uint8_t> fOut;
-  std::vector<uint8_t> fDictionary;
-  int64_t fProduced = 0;
 };
+
+// Where each piece of a stream that ZlibCompress wrote begins and ends in
+// `deflate` (the stream without its header and checksum): the flush markers
+// ending all pieces but the last. Empty when the stream does not hold
+// exactly pieces - 1 of them.
+std::vector<std::span<const uint8_t>> FindPieces(std::span<const uint8_t> deflate, int64_t pieces) {
+  std::vector<std::span<const uint8_t>> found;
+  const uint8_t* at = deflate.data();
+  const uint8_t* const end = deflate.data() + deflate.size();
+  while (static_cast<int64_t>(found.size()) < pieces) {
+    const auto* marker = static_cast<const uint8_t*>(
+        memmem(at, static_cast<size_t>(end - at), kFlushMarker, sizeof kFlushMarker));
+    const uint8_t* const pieceEnd = marker ? marker + sizeof kFlushMarker : end;
+    found.emplace_back(at, static_cast<size_t>(pieceEnd - at));
+    at = pieceEnd;
+    if (!marker) break;
+  }
+  if (static_cast<int64_t>(found.size()) != pieces || found.back().data() + found.back().size() != end)
+    return {};
+  return found;
+}
 
 }  // namespace
 
@@ -138,31 +179,14 @@ std::vector<std::vector<uint8_t>> ZlibCompress(const ByteParts& parts) {
   const int64_t total = input.Size();
   const int64_t pieceCount = std::max<int64_t>(1, (total + kPieceSize - 1) / kPieceSize);
   std::vector<Piece> pieces(static_cast<size_t>(pieceCount));
-
-  std::atomic<int64_t> next{0};
-  std::exception_ptr failure;
-  std::mutex failureLock;
-  auto work = [&] {
-    try {
-      PieceDeflater deflater;
-      for (int64_t i = next++; i < pieceCount; i = next++) {
-        const int64_t begin = i * kPieceSize;
-        deflater.Compress(input, begin, std::min(total, begin + kPieceSize), i == pieceCount - 1,
-                          pieces[static_cast<size_t>(i)]);
-      }
-    } catch (...) {
-      std::lock_guard<std::mutex> guard(failureLock);
-      if (!failure) failure = std::current_exception();
-      next = pieceCount;
+  RunWorkers(pieceCount, pieceCount / kPiecesPerCompressor, [&](auto&& take) {
+    PieceDeflater deflater;
+    for (int64_t i = take(); i >= 0; i = take()) {
+      const int64_t begin = i * kPieceSize;
+      deflater.Compress(input, begin, std::min(total, begin + kPieceSize), i == pieceCount - 1,
+                        pieces[static_cast<size_t>(i)]);
     }
-  };
-  const int64_t threads =
-      std::min<int64_t>(pieceCount, std::max(1u, std::thread::hardware_concurrency()));
-  std::vector<std::thread> workers;
-  for (int64_t t = 1; t < threads; ++t) workers.emplace_back(work);
-  work();
-  for (auto& worker : workers) worker.join();
-  if (failure) std::rethrow_exception(failure);
+  });
 
   std::vector<std::vector<uint8_t>> chunks;
   chunks.reserve(pieces.size() + 2);
@@ -186,21 +210,56 @@ int64_t InflatedSizeBound(int64_t compressedSize) {
   return compressedSize * kRatio + kSlack;
 }
 
-void PrefaultPages(uint8_t* data, int64_t size) {
-  constexpr int64_t kPage = 4096, kPerThread = 8 * 1024 * 1024;
-  const int64_t threads = std::min<int64_t>(
-      size / kPerThread, std::max(1u, std::thread::hardware_concurrency()));
-  if (threads < 2) return;
-  const int64_t share = (size / threads + kPage - 1) / kPage * kPage;
-  std::vector<std::thread> workers;
-  for (int64_t t = 0; t < threads; ++t)
-    workers.emplace_back([=] {
-      for (int64_t at = t * share; at < std::min(size, (t + 1) * share); at += kPage) data[at] = 0;
-    });
-  for (auto& worker : workers) worker.join();
+bool InflatePieces(std::span<const uint8_t> in, std::span<uint8_t> out) {
+  const int64_t total = static_cast<int64_t>(out.size());
+  const int64_t pieces = (total + kPieceSize - 1) / kPieceSize;
+  // A header without a preset dictionary, and the checksum at the end.
+  if (pieces < 2 || in.size() < 6 || (in[0] & 0x0F) != 8 || (in[0] >> 4) > 7 ||
+      (in[0] * 256 + in[1]) % 31 != 0 || (in[1] & 0x20) != 0)
+    return false;
+  const std::vector<std::span<const uint8_t>> spans = FindPieces(in.subspan(2, in.size() - 6), pieces);
+  if (spans.empty()) return false;
+
+  std::vector<uint32_t> adlers(static_cast<size_t>(pieces), 1);
+  std::atomic<bool> whole{true};
+  RunWorkers(pieces, pieces, [&](auto&& take) {
+    std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)> d(
+        libdeflate_alloc_decompressor(), &libdeflate_free_decompressor);
+    if (!d) throw std::bad_alloc();
+    std::vector<uint8_t> piece;
+    for (int64_t i = take(); i >= 0 && whole; i = take()) {
+      const std::span<const uint8_t> span = spans[static_cast<size_t>(i)];
+      const bool last = i == pieces - 1;
+      // A piece before the last ends in a flush: an empty final block after
+      // it makes it a whole deflate stream.
+      piece.assign(span.begin(), span.end());
+      if (!last) piece.insert(piece.end(), {0x03, 0x00});
+      const size_t length = static_cast<size_t>(std::min(kPieceSize, total - i * kPieceSize));
+      uint8_t* const target = out.data() + i * kPieceSize;
+      size_t used = 0, made = 0;
+      if (libdeflate_deflate_decompress_ex(d.get(), piece.data(), piece.size(), target, length,
+                                           &used, &made) != LIBDEFLATE_SUCCESS ||
+          used != piece.size() || made != length) {
+        whole = false;
+        break;
+      }
+      adlers[static_cast<size_t>(i)] = libdeflate_adler32(1, target, length);
+    }
+  });
+  if (!whole) return false;
+  uLong adler = 1;
+  for (int64_t i = 0; i < pieces; ++i)
+    adler = adler32_combine64(adler, adlers[static_cast<size_t>(i)],
+                              std::min(kPieceSize, total - i * kPieceSize));
+  const uint8_t* const check = in.data() + in.size() - 4;
+  return adler == (uLong{check[0]} << 24 | uLong{check[1]} << 16 | uLong{check[2]} << 8 | check[3]);
 }
 
 InflateResult InflateAll(std::span<const uint8_t> in, std::span<uint8_t> out, int64_t* produced) {
+  if (InflatePieces(in, out)) {
+    *produced = static_cast<int64_t>(out.size());
+    return InflateResult::Complete;
+  }
   std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)> d(
       libdeflate_alloc_decompressor(), &libdeflate_free_decompressor);
   if (!d) throw std::bad_alloc();

@@ -16,26 +16,30 @@ namespace vs {
 using ByteParts = std::vector<std::span<const uint8_t>>;
 
 // One zlib stream of `parts` laid end to end, at zlib's default level,
-// returned as consecutive chunks (header first, checksum last). Inputs of
-// more than one piece are deflated piece by piece on several threads; each
-// piece is primed with the 32 KiB before it and ends on a byte boundary, so
-// the pieces join into a single valid stream.
+// returned as consecutive chunks (header first, checksum last). The input
+// is deflated in pieces of 512 KiB on several threads; each piece refers to
+// nothing before it and every piece but the last ends in a full flush, so
+// the pieces join into a single standard stream that any zlib reads, and
+// that InflatePieces can inflate piece by piece on several threads.
 std::vector<std::vector<uint8_t>> ZlibCompress(const ByteParts& parts);
 
 // The most bytes that `compressedSize` bytes of zlib data can inflate to.
 int64_t InflatedSizeBound(int64_t compressedSize);
 
-// Touches every page of fresh memory on several threads, so that the
-// system maps it in parallel before a single-threaded writer fills it (for
-// a picture of many megabytes that mapping costs about as much as
-// inflating into it).
-void PrefaultPages(uint8_t* data, int64_t size);
+// Inflates a stream laid out as ZlibCompress lays it out, holding exactly
+// out.size() bytes, on several threads, each piece into its own place in
+// `out`. True only when every piece inflates to its full length, the last
+// one ends the stream exactly, and the Adler-32 of the whole matches; false
+// for every other stream (also a valid one written otherwise), whose bytes
+// in `out` are then undefined.
+bool InflatePieces(std::span<const uint8_t> in, std::span<uint8_t> out);
 
 enum class InflateResult { Complete, TooLong, Failed };
-// Inflates the whole zlib stream `in` into `out`. Complete: the stream ended
-// within `out`, `*produced` tells how much it filled. TooLong: it holds more
-// than `out` takes. Failed: it is not a valid zlib stream (for example it
-// ends early or its checksum is wrong).
+// Inflates the whole zlib stream `in` into `out`: on several threads when
+// InflatePieces can, else in one go. Complete: the stream ended within
+// `out`, `*produced` tells how much it filled. TooLong: it holds more than
+// `out` takes. Failed: it is not a valid zlib stream (for example it ends
+// early or its checksum is wrong).
 InflateResult InflateAll(std::span<const uint8_t> in, std::span<uint8_t> out, int64_t* produced);
 
 // Inflates zlib data as far as it is read, straight into the reader's

@@ -1,50 +1,52 @@
-// Opening and writing the chart of a 6000 x 4000 picture, each measured
-// against the view state reader and writer alone on the same chart in the
-// same run. The ratios are reported as counters; each side counts its best
-// round, so that the machine's other work disturbs the ratio least.
+// The window writing and opening the chart file of a chart as the program
+// writes it (a chart-like picture with the program's band) at 6, 24 and 96
+// megapixels: SaveChartState (header, view state, the safe replacement with
+// its flush to the disk) against zlib's compress2 of the same pixel bytes,
+// and LoadChartState against zlib's uncompress of the chart's zlib data, in
+// the same run, round by round in turn. The peak memory of a whole run
+// (the picture made, the chart written, the view emptied and the chart
+// read) is given in pixel bytes of the picture.
 #include "app/fMain.h"
 #include "bench/common/benchprogram.h"
-#include "bench/common/chartpicture.h"
+#include "chartlike.h"
+#include "chartmeasure.h"
 #include "imageview/model/imageview.h"
-#include "viewstate/stream.h"
-#include "viewstate/viewstate.h"
 
-#include <QImage>
+#include <QFile>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
-#include <limits>
 #include <memory>
+#include <vector>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 struct Fixture {
   bench::TBenchProgram program{"bench_chart"};
   std::unique_ptr<app::TMainForm> form;
   QString chart;
-  QString viewState;
 
   Fixture() {
     form = std::make_unique<app::TMainForm>();
     form->Timer1->stop();
     form->resize(734, 410);
-    iv::TImageView& view = form->View();
-    view.IVBitmap()->CopyFromTBitmap(bench::ChartPicture(6000, 4000, true));
-    view.Update();
-    form->ResetSelection();
     chart = program.FilePath(QStringLiteral("big.chart"));
-    viewState = program.FilePath(QStringLiteral("big.viewstate"));
     form->FFilename = chart;
-    form->SaveChartState();
+  }
+
+  void MakeChart(int megapixels) {
+    iv::TImageView& view = form->View();
+    view.ResetState();
+    bench::DrawChartLikePicture(view, bench::ChartWidth(megapixels), bench::ChartHeight(megapixels));
+    form->ResetSelection();
+  }
+
+  std::vector<uint8_t> ChartBytes() const {
+    QFile file(chart);
+    file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = file.readAll();
+    return {bytes.begin(), bytes.end()};
   }
 };
 
@@ -53,57 +55,50 @@ Fixture& Shared() {
   return fixture;
 }
 
-// Runs the view state's own step and the window's step in turn, the order
-// swapped every round, and reports each side's best round and their ratio.
-template <typename Baseline, typename Chart>
-void Compare(benchmark::State& state, Baseline baseline, Chart chart) {
-  double baselineTime = std::numeric_limits<double>::max();
-  double chartTime = std::numeric_limits<double>::max();
-  bool chartFirst = false;
+void BM_ChartFileWriteVsCompress2(benchmark::State& state) {
+  const int megapixels = static_cast<int>(state.range(0));
+  Fixture& f = Shared();
+  f.form->View().ResetState();
+  double pixels = 0;
+  const double peak = bench::PeakBytesOf([&] {
+    f.MakeChart(megapixels);
+    pixels = static_cast<double>(f.form->View().IVBitmap()->ImageSize());
+    f.form->SaveChartState();
+    f.form->View().ResetState();
+    f.form->LoadChartState();
+  });
+  const std::vector<uint8_t> raw = bench::RawBlockOf(*f.form->View().IVBitmap());
+  std::vector<uint8_t> plain;
+  size_t plainSize = 0;
   for (auto _ : state) {
-    for (int step = 0; step < 2; ++step) {
-      const bool runChart = (step == 0) == chartFirst;
-      const Clock::time_point start = Clock::now();
-      if (runChart) chart();
-      else baseline();
-      double& best = runChart ? chartTime : baselineTime;
-      best = std::min(best, Seconds(start));
-    }
-    chartFirst = !chartFirst;
+    const bench::TRoundTimes times =
+        bench::TimeRounds(bench::Rounds(megapixels), [&] { plainSize = bench::Compress2(raw, plain); },
+                          [&] { f.form->SaveChartState(); });
+    bench::ReportRounds(state, times, "compress2");
   }
-  state.counters["chart_ms"] = 1000 * chartTime;
-  state.counters["viewstate_ms"] = 1000 * baselineTime;
-  state.counters["ratio"] = chartTime / baselineTime;
+  state.counters["size_ratio"] =
+      static_cast<double>(bench::ZlibPartOf(f.ChartBytes()).size()) / static_cast<double>(plainSize);
+  state.counters["peak_over_pixels"] = peak / pixels;
 }
+BENCHMARK(BM_ChartFileWriteVsCompress2)
+    ->Arg(6)->Arg(24)->Arg(96)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_ChartWrite(benchmark::State& state) {
+void BM_ChartFileOpenVsUncompress(benchmark::State& state) {
+  const int megapixels = static_cast<int>(state.range(0));
   Fixture& f = Shared();
-  Compare(
-      state,
-      [&] {
-        vs::TFileStream stream(f.viewState, vs::TFileStream::Mode::Create);
-        stream.SetPosition(512);
-        vs::SaveState(f.form->View(), stream);
-      },
-      [&] { f.form->SaveChartState(); });
+  f.MakeChart(megapixels);
+  f.form->SaveChartState();
+  const std::vector<uint8_t> z = bench::ZlibPartOf(f.ChartBytes());
+  std::vector<uint8_t> out(static_cast<size_t>(bench::RawBlockOf(*f.form->View().IVBitmap()).size()));
+  for (auto _ : state) {
+    const bench::TRoundTimes times =
+        bench::TimeRounds(bench::Rounds(megapixels), [&] { bench::Uncompress(z, out); },
+                          [&] { f.form->LoadChartState(); }, [&] { f.form->View().ResetState(); });
+    bench::ReportRounds(state, times, "uncompress");
+  }
 }
-
-void BM_ChartOpen(benchmark::State& state) {
-  Fixture& f = Shared();
-  Compare(
-      state,
-      [&] {
-        iv::TImageView& view = f.form->View();
-        view.ResetState();
-        vs::TFileStream stream(f.chart, vs::TFileStream::Mode::OpenRead);
-        stream.SetPosition(512);
-        vs::LoadState(view, stream);
-      },
-      [&] { f.form->LoadChartState(); });
-}
-
-BENCHMARK(BM_ChartWrite)->Unit(benchmark::kMillisecond)->Iterations(15);
-BENCHMARK(BM_ChartOpen)->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_ChartFileOpenVsUncompress)
+    ->Arg(6)->Arg(24)->Arg(96)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -1,143 +1,106 @@
-// Writing and reading the view state of a large chart, against zlib's own
-// compress2 (default level) and uncompress on the same data.
+// Writing and reading the view state of charts as the program writes them
+// (a chart-like picture with the band selected) at 6, 24 and 96 megapixels,
+// against zlib's own compress2 (default level) and uncompress of the same
+// bytes in the same run, round by round in turn. The peak memory of a whole
+// run with a chart (drawing it, writing it to a file, emptying the view and
+// reading the file back) is given in pixel bytes of the picture.
+
+#include "chartlike.h"
+#include "chartmeasure.h"
 
 #include "viewstate/rawbitmap.h"
 #include "viewstate/viewstate.h"
 
 #include "imageview/model/imageview.h"
 
-#include <benchmark/benchmark.h>
-#include <zlib.h>
+#include <QTemporaryDir>
 
-#include <chrono>
-#include <fstream>
-#include <random>
-#include <string>
+#include <benchmark/benchmark.h>
+
+#include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point from) {
-  return std::chrono::duration<double>(Clock::now() - from).count();
+void MakeChart(iv::TImageView& view, int megapixels) {
+  view.SetBounds(1920, 1080);
+  bench::DrawChartLikePicture(view, bench::ChartWidth(megapixels), bench::ChartHeight(megapixels));
+  bench::SelectBand(view);
 }
 
-// A 6000 x 4000 chart: white ground, a grid, coloured symbols, some noise.
-void DrawChart(iv::TImageView& view) {
-  constexpr int kW = 6000, kH = 4000, kCell = 20;
-  iv::TIVBitmap& bitmap = *view.IVBitmap();
-  bitmap.Allocate(kW, kH, iv::TIVPixelFormat::iv24RGB);
-  std::mt19937 rng(42);
-  const uint8_t colours[5][3] = {{40, 40, 200}, {30, 160, 30}, {200, 60, 60}, {20, 20, 20}, {0, 180, 220}};
-  std::vector<int> symbols((kW / kCell) * (kH / kCell));
-  for (int& s : symbols) s = static_cast<int>(rng() % 8);  // 0..2: empty cell
-  for (int y = 0; y < kH; ++y) {
-    uint8_t* row = bitmap.GetScanLine(y);
-    for (int x = 0; x < kW; ++x) {
-      uint8_t* p = row + 3 * x;
-      const int cx = x % kCell, cy = y % kCell;
-      const int symbol = symbols[(y / kCell) * (kW / kCell) + x / kCell];
-      if (cx == 0 || cy == 0) {
-        p[0] = p[1] = p[2] = (x % (kCell * 10) == 0 || y % (kCell * 10) == 0) ? 60 : 150;
-      } else if (symbol > 2 && cx > 4 && cx < 16 && cy > 4 && cy < 16 &&
-                 (symbol % 2 == 0 || cx == cy || cx == kCell - cy)) {
-        std::copy(colours[symbol - 3], colours[symbol - 3] + 3, p);
-      } else {
-        p[0] = p[1] = p[2] = 255;
-      }
-      if (rng() % 50 == 0) p[rng() % 3] ^= static_cast<uint8_t>(rng() % 16);
+double PeakOverPixels(int megapixels) {
+  QTemporaryDir folder;
+  const QString file = folder.filePath(QStringLiteral("peak.viewstate"));
+  double pixels = 0;
+  const double peak = bench::PeakBytesOf([&] {
+    iv::TImageView view;
+    MakeChart(view, megapixels);
+    pixels = static_cast<double>(view.IVBitmap()->ImageSize());
+    {
+      vs::TFileStream stream(file, vs::TFileStream::Mode::Create);
+      vs::SaveState(view, stream);
     }
-  }
-  view.Update();
+    view.ResetState();
+    vs::TFileStream stream(file, vs::TFileStream::Mode::OpenRead);
+    vs::LoadState(view, stream);
+  });
+  return peak / pixels;
 }
 
-std::vector<uint8_t> RawBlockOf(const iv::TIVBitmap& bitmap) {
-  std::vector<uint8_t> raw(static_cast<size_t>(vs::CalcRAWSize(bitmap)));
-  vs::SaveRAWToBufferOrStream(bitmap, raw.data(), nullptr, false);
-  return raw;
-}
-
-// The view state stream's zlib data: after the record and the layer record.
-std::vector<uint8_t> ZlibPartOf(const std::vector<uint8_t>& state) {
-  const std::string magic = "PICTURELAYERS";
-  const auto at = std::search(state.begin(), state.end(), magic.begin(), magic.end());
-  const size_t data = static_cast<size_t>(at - state.begin()) + 90;
-  int32_t z = 0;
-  std::memcpy(&z, state.data() + data, 4);
-  return {state.begin() + data + 4, state.begin() + data + 4 + z};
-}
-
-int64_t StatusKiB(const char* key) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind(key, 0) == 0) return std::stoll(line.substr(std::string(key).size()));
-  return -1;
-}
-
-void BM_SaveStateVsCompress2(benchmark::State& state) {
+void BM_ChartWriteVsCompress2(benchmark::State& state) {
+  const int megapixels = static_cast<int>(state.range(0));
+  const double peak = PeakOverPixels(megapixels);
   iv::TImageView view;
-  DrawChart(view);
-  const std::vector<uint8_t> raw = RawBlockOf(*view.IVBitmap());
-  std::vector<uint8_t> plain(compressBound(static_cast<uLong>(raw.size())));
-  double ours = 0, baseline = 0;
-  size_t ourSize = 0, plainSize = 0;
+  MakeChart(view, megapixels);
+  const std::vector<uint8_t> raw = bench::RawBlockOf(*view.IVBitmap());
+  std::vector<uint8_t> plain;
+  size_t plainSize = 0, ourSize = 0;
   for (auto _ : state) {
-    auto start = Clock::now();
-    uLongf n = static_cast<uLongf>(plain.size());
-    compress2(plain.data(), &n, raw.data(), static_cast<uLong>(raw.size()), Z_DEFAULT_COMPRESSION);
-    baseline += Seconds(start);
-    plainSize = n;
-
-    start = Clock::now();
-    vs::TMemoryStream stream;
-    vs::SaveState(view, stream);
-    const double t = Seconds(start);
-    ours += t;
-    state.SetIterationTime(t);
-    ourSize = ZlibPartOf(stream.Data()).size();
+    const bench::TRoundTimes times = bench::TimeRounds(
+        bench::Rounds(megapixels), [&] { plainSize = bench::Compress2(raw, plain); },
+        [&] {
+          vs::TMemoryStream stream;
+          vs::SaveState(view, stream);
+          ourSize = bench::ZlibPartOf(stream.Data()).size();
+        });
+    bench::ReportRounds(state, times, "compress2");
   }
-  state.counters["time_vs_compress2"] = ours / baseline;
-  state.counters["size_vs_compress2"] = static_cast<double>(ourSize) / static_cast<double>(plainSize);
+  state.counters["size_ratio"] = static_cast<double>(ourSize) / static_cast<double>(plainSize);
+  state.counters["packs_1_to"] = static_cast<double>(raw.size()) / static_cast<double>(plainSize);
+  state.counters["peak_over_pixels"] = peak;
 }
-BENCHMARK(BM_SaveStateVsCompress2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ChartWriteVsCompress2)
+    ->Arg(6)->Arg(24)->Arg(96)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_LoadStateVsUncompress(benchmark::State& state) {
+void BM_ChartReadVsUncompress(benchmark::State& state) {
+  const int megapixels = static_cast<int>(state.range(0));
   std::vector<uint8_t> saved;
   int64_t rawSize = 0;
   {
     iv::TImageView view;
-    DrawChart(view);
+    MakeChart(view, megapixels);
     vs::TMemoryStream stream;
     vs::SaveState(view, stream);
     saved = std::move(stream.Data());
     rawSize = vs::CalcRAWSize(*view.IVBitmap());
   }
-  const std::vector<uint8_t> z = ZlibPartOf(saved);
+  const std::vector<uint8_t> z = bench::ZlibPartOf(saved);
   std::vector<uint8_t> out(static_cast<size_t>(rawSize));
   iv::TImageView view;
-  double ours = 0, baseline = 0, peakOverFinal = 0;
+  view.SetBounds(1920, 1080);
+  vs::TMemoryStream stream;
   for (auto _ : state) {
-    auto start = Clock::now();
-    uLongf n = static_cast<uLongf>(out.size());
-    uncompress(out.data(), &n, z.data(), static_cast<uLong>(z.size()));
-    baseline += Seconds(start);
-
-    view.ResetState();
-    vs::TMemoryStream stream(saved);
-    std::ofstream("/proc/self/clear_refs") << "5";  // peak RSS from here on
-    start = Clock::now();
-    vs::LoadState(view, stream);
-    const double t = Seconds(start);
-    ours += t;
-    state.SetIterationTime(t);
-    peakOverFinal = std::max(peakOverFinal, (StatusKiB("VmHWM:") - StatusKiB("VmRSS:")) / 1024.0);
+    const bench::TRoundTimes times = bench::TimeRounds(
+        bench::Rounds(megapixels), [&] { bench::Uncompress(z, out); },
+        [&] { vs::LoadState(view, stream); },
+        [&] {
+          view.ResetState();
+          stream = vs::TMemoryStream(saved);
+        });
+    bench::ReportRounds(state, times, "uncompress");
   }
-  state.counters["time_vs_uncompress"] = ours / baseline;
-  state.counters["peak_over_final_MiB"] = peakOverFinal;
-  state.counters["compressed_MiB"] = static_cast<double>(z.size()) / (1024.0 * 1024.0);
 }
-BENCHMARK(BM_LoadStateVsUncompress)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ChartReadVsUncompress)
+    ->Arg(6)->Arg(24)->Arg(96)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -18,6 +18,10 @@
 #include <memory>
 #include <vector>
 
+namespace vs {
+struct TViewStateAccess;
+}
+
 namespace iv {
 
 // The outline of the selection, in picture pixels. The vertex
@@ -63,7 +67,9 @@ class TImageView : public QObject {
   // Frees layer `index` (and the layer above it when that is a mask layer)
   // when at least two layers exist; keeps the current index valid.
   void LayersRemove(int index);
-  bool fLayersSelectConstrains = false;
+  // While set, SetLayersCurrent passes over unselectable layers.
+  bool LayersSelectConstrains() const { return fLayersSelectConstrains; }
+  void SetLayersSelectConstrains(bool value) { fLayersSelectConstrains = value; }
 
   QRgb Background() const { return fBackground; }
   void SetBackground(QRgb color);
@@ -173,11 +179,11 @@ class TImageView : public QObject {
   const TIVMask& SelectionMask() const { return fSelectionMask; }
   TIVPolySel& PolySel() { return fHPolySel; }
   const TIVPolySel& PolySel() const { return fHPolySel; }
-  bool fSel = false;
-  int32_t fSelectionMaskDepth = 1;
+  // Bits per pixel (1 or 8) of the masks the view makes from now on.
+  int32_t SelectionMaskDepth() const { return fSelectionMaskDepth; }
+  void SetSelectionMaskDepth(int32_t value) { fSelectionMaskDepth = value; }
 
-  // Saved-selection stack: each entry is one selection block.
-  std::vector<std::vector<uint8_t>> fSavedSelection;
+  // Depth of the saved-selection stack (vs::SaveSelection, vs::RestoreSelection).
   int SavedSelectionsCount() const { return static_cast<int>(fSavedSelection.size()); }
 
   void LockUpdate();
@@ -204,9 +210,13 @@ class TImageView : public QObject {
   void SetBackgroundStyle(TIVBackgroundStyle value);
   bool DisplayGrid() const { return fDisplayGrid; }
   void SetDisplayGrid(bool value);
-  bool fAutoFit = false;
-  bool fAutoStretch = false;
-  bool fAutoShrink = false;
+  // Stored and restored with the view state; the model does not act on them.
+  bool AutoFit() const { return fAutoFit; }
+  void SetAutoFit(bool value) { fAutoFit = value; }
+  bool AutoStretch() const { return fAutoStretch; }
+  void SetAutoStretch(bool value) { fAutoStretch = value; }
+  bool AutoShrink() const { return fAutoShrink; }
+  void SetAutoShrink(bool value) { fAutoShrink = value; }
   TIVSelectionOptions SelectionOptions() const { return fSelectionOptions; }
   void SetSelectionOptions(TIVSelectionOptions value);
   TIVMouseInteractItems MouseInteract() const { return fMouseInteract; }
@@ -236,6 +246,10 @@ class TImageView : public QObject {
   void geometryChanged();
 
  private:
+  // The view state reader restores the selection flag as stored and keeps
+  // the saved-selection stack.
+  friend struct vs::TViewStateAccess;
+
   // What the scroll bars and offsets depend on, to tell a real change.
   struct Geometry {
     int32_t zoomedWidth = 0, zoomedHeight = 0, clientWidth = 0, clientHeight = 0;
@@ -256,6 +270,7 @@ class TImageView : public QObject {
 
   std::vector<std::unique_ptr<TIVLayer>> fLayers;
   int fLayersCurrent = 0;
+  bool fLayersSelectConstrains = false;
   QRgb fBackground = 0xFFF0F0F0;
 
   int32_t fOuterWidth = 0;
@@ -268,6 +283,10 @@ class TImageView : public QObject {
 
   TIVMask fSelectionMask;
   TIVPolySel fHPolySel;
+  bool fSel = false;
+  int32_t fSelectionMaskDepth = 1;
+  // Each entry is one selection block.
+  std::vector<std::vector<uint8_t>> fSavedSelection;
   int fUpdateLock = 0;
   int fPaintLock = 0;
 
@@ -277,6 +296,9 @@ class TImageView : public QObject {
   TResampleFilter fZoomFilter = TResampleFilter::rfLanczos3;
   TIVBackgroundStyle fBackgroundStyle = TIVBackgroundStyle::ivbsSolid;
   bool fDisplayGrid = false;
+  bool fAutoFit = false;
+  bool fAutoStretch = false;
+  bool fAutoShrink = false;
   TIVSelectionOptions fSelectionOptions = 0;
   TIVMouseInteractItems fMouseInteract = miSelect;
   bool fScrollBarsAlwaysVisible = false;

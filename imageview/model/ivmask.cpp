@@ -26,6 +26,46 @@ void SetBitRange(uint8_t* row, int32_t x1, int32_t x2, bool value) {
   }
 }
 
+// Index of the first non-zero byte of [p, p + n), or n. Whole 64-bit words
+// are tested at a time, four together (which compilers turn into vector
+// code), since a mask's rows are mostly zero.
+int64_t FirstNonZero(const uint8_t* p, int64_t n) {
+  int64_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    uint64_t w[4];
+    std::memcpy(w, p + i, sizeof w);
+    if ((w[0] | w[1] | w[2] | w[3]) != 0) break;
+  }
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, sizeof w);
+    if (w != 0) return i + std::countr_zero(w) / 8;  // little-endian: first byte lowest
+  }
+  for (; i < n; ++i)
+    if (p[i] != 0) return i;
+  return n;
+}
+
+// Index of the last non-zero byte of [p, p + n), or -1.
+int64_t LastNonZero(const uint8_t* p, int64_t n) {
+  int64_t i = n;
+  for (; i >= 32; i -= 32) {
+    uint64_t w[4];
+    std::memcpy(w, p + i - 32, sizeof w);
+    if ((w[0] | w[1] | w[2] | w[3]) != 0) break;
+  }
+  for (; i >= 8; i -= 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i - 8, sizeof w);
+    if (w != 0) return i - 1 - std::countl_zero(w) / 8;
+  }
+  for (; i > 0; --i)
+    if (p[i - 1] != 0) return i - 1;
+  return -1;
+}
+
+static_assert(std::endian::native == std::endian::little, "the word scans read bytes in order");
+
 }  // namespace
 
 void TIVMask::AllocateBits(int32_t width, int32_t height, int32_t bitsperpixel) {
@@ -162,34 +202,31 @@ void TIVMask::SyncFull() {
 void TIVMask::SyncRect() {
   EmptyBoundingBox();
   if (!fBits) return;
+  const int32_t pixels = RowPixels();
+  // 8-bit rows: a byte a pixel. 1-bit rows: whole bytes first, then the
+  // bits of a last, partly used byte (the bits past the last pixel belong
+  // to no pixel).
+  const int64_t whole = fBitsperpixel == 8 ? pixels : pixels >> 3;
+  const uint8_t tailMask = fBitsperpixel == 8 ? 0 : static_cast<uint8_t>(0xFF00 >> (pixels & 7));
   for (int32_t y = 0; y < fHeight; ++y) {
     const uint8_t* row = fBits.get() + static_cast<int64_t>(fHeight - 1 - y) * fRowlen;
-    int32_t first = -1, last = -1;
+    const uint8_t tail = tailMask ? static_cast<uint8_t>(row[whole] & tailMask) : 0;
+    const int64_t firstByte = FirstNonZero(row, whole);
+    if (firstByte == whole && tail == 0) continue;
+    int32_t first, last;
     if (fBitsperpixel == 8) {
-      const auto* f = std::find_if(row, row + RowPixels(), [](uint8_t v) { return v != 0; });
-      if (f != row + RowPixels()) {
-        first = static_cast<int32_t>(f - row);
-        const auto l = std::find_if(std::make_reverse_iterator(row + RowPixels()),
-                                     std::make_reverse_iterator(row), [](uint8_t v) { return v != 0; });
-        last = static_cast<int32_t>(l.base() - row) - 1;
-      }
+      first = static_cast<int32_t>(firstByte);
+      last = static_cast<int32_t>(LastNonZero(row, whole));
     } else {
-      const int32_t bytes = (RowPixels() + 7) >> 3;
-      // Bits past the last pixel belong to no pixel.
-      auto byteAt = [&](int32_t b) -> uint8_t {
-        if (b == bytes - 1 && (RowPixels() & 7)) return row[b] & static_cast<uint8_t>(0xFF00 >> (RowPixels() & 7));
-        return row[b];
-      };
-      int32_t bf = 0;
-      while (bf < bytes && byteAt(bf) == 0) ++bf;
-      if (bf < bytes) {
-        int32_t bl = bytes - 1;
-        while (byteAt(bl) == 0) --bl;
-        first = bf * 8 + std::countl_zero(byteAt(bf));
-        last = bl * 8 + 7 - std::countr_zero(byteAt(bl));
+      first = firstByte < whole ? static_cast<int32_t>(firstByte * 8 + std::countl_zero(row[firstByte]))
+                                : static_cast<int32_t>(whole * 8 + std::countl_zero(tail));
+      if (tail != 0) {
+        last = static_cast<int32_t>(whole * 8 + 7 - std::countr_zero(tail));
+      } else {
+        const int64_t lastByte = LastNonZero(row, whole);
+        last = static_cast<int32_t>(lastByte * 8 + 7 - std::countr_zero(row[lastByte]));
       }
     }
-    if (first < 0) continue;
     if (IsEmpty()) {
       fX1 = first;
       fX2 = last;

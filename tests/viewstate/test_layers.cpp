@@ -6,6 +6,8 @@
 
 #include "support/errors.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -147,12 +149,12 @@ TEST(LayersBlock, LayersComeBackWithTheirPropertiesAndPixels) {
     view.LayersAdd();
     view.CurrentLayer().UserDataLen = -3;
     view.SetLayersCurrent(1);
-    view.fLayersSelectConstrains = true;
+    view.SetLayersSelectConstrains(true);
 
     vs::TMemoryStream stream;
     vs::LayersSaveToStream(view, stream, format);
     EXPECT_EQ(view.LayersCurrent(), 1);
-    EXPECT_TRUE(view.fLayersSelectConstrains);
+    EXPECT_TRUE(view.LayersSelectConstrains());
 
     TImageView other;
     stream.SetPosition(0);
@@ -316,6 +318,78 @@ TEST(LayersBlock, LayersFarOffThePictureDropTheSelectionInsteadOfCarryingIt) {
   EXPECT_EQ(view.SelectionMask().fWidth, 5);
 }
 
+// A layers block of one layer stored as the PNG file `png`.
+std::vector<uint8_t> PngBlock(const QByteArray& png) {
+  const Bytes record = Record(Stored{}, 7);
+  Bytes b;
+  b.Text("PICTURELAYERS").I32(7).I32(vs::kLayersPng).I32(1).Raw(record.data);
+  b.I32(static_cast<int32_t>(b.data.size() + 8)).I32(0);
+  return b.Put(png.constData(), static_cast<size_t>(png.size())).data;
+}
+
+QByteArray PngOf(const QImage& image) {
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  EXPECT_TRUE(image.save(&buffer, "PNG", 0));  // the strongest compression
+  return png;
+}
+
+// Large grey and palette pictures pack into files far smaller than their
+// pixels: the file's header, not its size, bounds what they may take.
+TEST(LayersBlock, SmallPngFilesOfLargePicturesAreRead) {
+  QImage grey(4000, 4000, QImage::Format_Grayscale8);
+  grey.fill(QColor(128, 128, 128));
+  QImage palette(4000, 4000, QImage::Format_Indexed8);
+  palette.setColorTable({qRgb(200, 30, 30), qRgb(255, 255, 255)});
+  palette.fill(1);
+  for (const QImage& image : {grey, palette}) {
+    const QByteArray png = PngOf(image);
+    // About 21 KB for 48 MB of pixels.
+    ASSERT_LT(png.size(), 22 * 1024);
+    TImageView view;
+    vs::TMemoryStream stream(PngBlock(png));
+    ASSERT_TRUE(vs::LayersLoadFromStream(view, stream));
+    const TIVBitmap& picture = *view.IVBitmap();
+    ASSERT_EQ(picture.Width(), 4000);
+    ASSERT_EQ(picture.Height(), 4000);
+    EXPECT_EQ(picture.ToQImage().pixel(3999, 3999), image.pixel(3999, 3999));
+  }
+}
+
+TEST(LayersBlock, PngFileDeclaringAPictureBeyondTheCapIsRefused) {
+  QImage small(8, 8, QImage::Format_Grayscale8);
+  small.fill(0);
+  QByteArray png = PngOf(small);
+  for (const int at : {16, 20}) {  // width and height: 0x7FFFFFFF
+    png[at] = 0x7F;
+    png[at + 1] = png[at + 2] = png[at + 3] = '\xFF';
+  }
+  TImageView view;
+  vs::TMemoryStream stream(PngBlock(png));
+  EXPECT_THROW(vs::LayersLoadFromStream(view, stream), vok::EReadError);
+  EXPECT_EQ(view.LayersCount(), 1);
+}
+
+// A picture the view's bitmaps cannot take would open as an empty chart and
+// be lost at the next write: it is refused instead, uncompressed or zlib.
+TEST(LayersBlock, PictureTheViewCannotHoldIsRefused) {
+  TIVBitmap deep;
+  vstest::MakePicture(deep, 5, 4, iv::TIVPixelFormat::iv48RGB, false);
+  for (const int32_t format : {vs::kLayersRaw, vs::kLayersZlib}) {
+    SCOPED_TRACE(format);
+    TImageView writer;
+    writer.SetLegacyBitmap(false);  // a bitmap in memory holds every format
+    writer.IVBitmap()->Assign(deep);
+    writer.Update();
+    vs::TMemoryStream stream;
+    vs::LayersSaveToStream(writer, stream, format);
+    TImageView view;  // platform-held bitmaps, as the program keeps them
+    stream.SetPosition(0);
+    EXPECT_THROW(vs::LayersLoadFromStream(view, stream), vok::EReadError);
+  }
+}
+
 TEST(LayersBlock, TextsCarryTheirByteCount) {
   vs::TMemoryStream stream;
   vs::WriteAnsiStringWithLength(stream, "");
@@ -369,7 +443,7 @@ TEST(LayersBlock, FailedWritesKeepTheCurrentLayer) {
   view.LayersAdd();
   view.GetLayer(0).Selectable = false;
   view.SetLayersCurrent(1);
-  view.fLayersSelectConstrains = true;
+  view.SetLayersSelectConstrains(true);
   vs::TMemoryStream whole;
   vs::LayersSaveToStream(view, whole, vs::kLayersRaw);
   for (int64_t capacity : {int64_t{0}, int64_t{30}, int64_t{100}, whole.Size() / 2, whole.Size() - 1}) {
@@ -377,7 +451,7 @@ TEST(LayersBlock, FailedWritesKeepTheCurrentLayer) {
     vstest::FullDiskStream disk(capacity);
     EXPECT_THROW(vs::LayersSaveToStream(view, disk, vs::kLayersRaw), vok::EWriteError);
     EXPECT_EQ(view.LayersCurrent(), 1);
-    EXPECT_TRUE(view.fLayersSelectConstrains);
+    EXPECT_TRUE(view.LayersSelectConstrains());
   }
 }
 

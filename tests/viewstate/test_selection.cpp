@@ -54,7 +54,7 @@ TEST_F(SelectionBlock, BandOfAChartPictureIsStoredFieldByField) {
   ASSERT_EQ(b.size(), 60890u);
   const std::vector<int32_t> head = {600, 800, 4, 0, 500, 600, 500, 600, 533, 0, 533, 0, 500, 600, 533};
   for (size_t i = 0; i < head.size(); ++i) EXPECT_EQ(I32At(b, 4 * i), head[i]) << i;
-  EXPECT_EQ(b[60], 1);  // fSel
+  EXPECT_EQ(b[60], 1);  // the selection flag
   EXPECT_EQ(I32At(b, 61), 0);
   EXPECT_EQ(I32At(b, 65), 0);
   EXPECT_EQ(I32At(b, 69), 1);  // depth
@@ -73,7 +73,7 @@ TEST_F(SelectionBlock, BandOfAChartPictureIsStoredFieldByField) {
 }
 
 TEST_F(SelectionBlock, DepthAndNoSelectionShapeTheBlock) {
-  view.fSelectionMaskDepth = 8;
+  view.SetSelectionMaskDepth(8);
   view.Select(0, 500, 600, 533);
   EXPECT_EQ(Block(view).size(), 58u + 32u + 800u * 600u);
 

@@ -74,7 +74,7 @@ TEST(ViewState, ChartComesBackWithItsPictureAndSettings) {
   view.SetBackgroundStyle(iv::TIVBackgroundStyle::ivbsChessboard);
   view.SetImageHorizAlignment(iv::TIVHAlign::ivhRight);
   view.SetDisplayGrid(true);
-  view.fAutoShrink = true;
+  view.SetAutoShrink(true);
   view.SetScrollBars(iv::TScrollStyle::ssVertical);
   view.SetEnableAlphaChannel(false);
   const std::vector<uint8_t> bytes = Saved(view);
@@ -92,7 +92,7 @@ TEST(ViewState, ChartComesBackWithItsPictureAndSettings) {
   EXPECT_EQ(other.ImageHorizAlignment(), iv::TIVHAlign::ivhRight);
   EXPECT_EQ(other.ImageVertAlignment(), iv::TIVVAlign::ivvCenter);
   EXPECT_TRUE(other.DisplayGrid());
-  EXPECT_TRUE(other.fAutoShrink);
+  EXPECT_TRUE(other.AutoShrink());
   EXPECT_EQ(other.ScrollBars(), iv::TScrollStyle::ssVertical);
   EXPECT_FALSE(other.EnableAlphaChannel());
   EXPECT_EQ(other.SelectionOptions(), 0x0C66);
@@ -250,6 +250,54 @@ TEST(ViewState, StreamsCutAnywhereRaiseAnErrorAndLeaveTheViewWhole) {
     const iv::TIVBitmap& picture = *other.IVBitmap();
     EXPECT_TRUE(picture.IsEmpty() || RowBytes(picture) == RowBytes(*view.IVBitmap()) ||
                 picture.Width() == 33);
+  }
+}
+
+TEST(ViewState, StreamsWithoutTheSignatureAreNotReadWhole) {
+  TImageView view;
+  ChartView(view);
+  std::vector<uint8_t> noVersion = Saved(view);
+  PutI32At(noVersion, 16, 0);
+  TImageView other;
+  other.ResetState();
+  vs::TMemoryStream stream(noVersion);
+  EXPECT_FALSE(vs::LoadState(other, stream));
+  vs::TMemoryStream good(Saved(view));
+  EXPECT_TRUE(vs::LoadState(other, good));
+}
+
+// Every byte ahead of the picture data changed in turn: the reader either
+// raises its error, reports the state as not read whole, or brings the
+// picture back as it was. It never leaves the picture out without a word.
+TEST(ViewState, NoDamageBeforeThePictureDropsItSilently) {
+  TImageView view;
+  ChartView(view, 3);
+  const std::vector<uint8_t> good = Saved(view);
+  const std::vector<uint8_t> picture = RowBytes(*view.IVBitmap());
+  // The layer record's data position: the picture's zlib block follows it.
+  const size_t layers = 20 + kBandBlockSize + 56;
+  const size_t dataAt = static_cast<size_t>(I32At(good, layers + 25 + 57));
+  ASSERT_LT(dataAt, good.size());
+  for (size_t at = 0; at < dataAt + 4; ++at) {
+    for (const uint8_t value : {uint8_t{0}, uint8_t{0xFF}, static_cast<uint8_t>(good[at] ^ 1),
+                                static_cast<uint8_t>(good[at] ^ 0x80)}) {
+      if (value == good[at]) continue;
+      std::vector<uint8_t> bytes = good;
+      bytes[at] = value;
+      TImageView other;
+      other.SetBounds(30, 30);
+      other.ResetState();
+      vs::TMemoryStream stream(bytes);
+      bool whole = false;
+      try {
+        whole = vs::LoadState(other, stream);
+      } catch (const vok::Exception&) {
+        continue;
+      }
+      if (whole) {
+        EXPECT_EQ(RowBytes(*other.IVBitmap()), picture) << "byte " << at << " = " << int{value};
+      }
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <numeric>
 #include <random>
 
@@ -83,6 +84,53 @@ TEST(ZlibCompress, GivesOneZlibStreamOfThePartsWhateverTheirSplit) {
     EXPECT_EQ(z[0], 0x78);
     EXPECT_EQ(z[1], 0x9C);
     EXPECT_EQ(Inflated(z, c.size), data);  // uncompress also checks the Adler-32
+    // Streams of several pieces are inflated piece by piece as well.
+    std::vector<uint8_t> out(c.size);
+    EXPECT_EQ(vs::InflatePieces(z, out), c.size > 512 * 1024);
+    if (c.size > 512 * 1024) {
+      EXPECT_EQ(out, data);
+    }
+  }
+}
+
+// Only streams laid out as the writer lays them out are inflated piece by
+// piece; every other stream, valid or not, is left to the reader of whole
+// streams, which still reads the valid ones.
+TEST(InflatePieces, TakesOnlyWholeStreamsOfIndependentPieces) {
+  constexpr size_t kPiece = 512 * 1024;
+  const std::vector<uint8_t> data = SampleBytes(3 * kPiece + 1000, 11);
+  const std::vector<uint8_t> ours = Joined(vs::ZlibCompress({{data.data(), data.size()}}));
+  std::vector<uint8_t> badChecksum = ours;
+  badChecksum.back() ^= 1;
+  std::vector<uint8_t> badPiece = ours;
+  badPiece[ours.size() / 2] ^= 0x10;
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> z;
+    size_t outSize;
+    vs::InflateResult whole;
+  };
+  const Case cases[] = {
+      {"no flushes", PlainZlib(data, 6, Z_NO_FLUSH, data.size()), data.size(), vs::InflateResult::Complete},
+      // Flush points in the right places, but each piece refers to the one before.
+      {"sync flushes", PlainZlib(data, 6, Z_SYNC_FLUSH, kPiece), data.size(), vs::InflateResult::Complete},
+      {"pieces of another length", PlainZlib(data, 6, Z_FULL_FLUSH, kPiece - 4096), data.size(),
+       vs::InflateResult::Complete},
+      {"a longer output", ours, data.size() + 1, vs::InflateResult::Complete},
+      {"a shorter output", ours, data.size() - 1, vs::InflateResult::TooLong},
+      {"checksum", badChecksum, data.size(), vs::InflateResult::Failed},
+      {"damaged piece", badPiece, data.size(), vs::InflateResult::Failed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> out(c.outSize);
+    EXPECT_FALSE(vs::InflatePieces(c.z, out));
+    int64_t produced = 0;
+    EXPECT_EQ(vs::InflateAll(c.z, out, &produced), c.whole);
+    if (c.whole == vs::InflateResult::Complete) {
+      EXPECT_EQ(produced, static_cast<int64_t>(data.size()));
+      EXPECT_TRUE(std::equal(data.begin(), data.end(), out.begin()));
+    }
   }
 }
 

@@ -92,7 +92,7 @@ TEST_F(ViewTest, SelectSetsMaskPolygonAndInteractiveRectangle) {
   EXPECT_EQ(poly.RY2, 533);
   EXPECT_TRUE(view.VisibleSelection());
 
-  view.fSelectionMaskDepth = 8;
+  view.SetSelectionMaskDepth(8);
   view.Select(0, 0, 10, 10);
   EXPECT_EQ(view.SelectionMask().fBitsperpixel, 8);
   EXPECT_EQ(view.SelectionMask().fRowlen, 600);

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace iv {
 namespace {
@@ -97,6 +99,28 @@ TEST_P(MaskDepth, SyncRectAndSyncFullFollowThePixels) {
   m.SetPixel(9, 3, 0);
   m.SyncFull();
   EXPECT_FALSE(m.fFull);
+}
+
+// Pixels on either side of every byte, word and 32-byte boundary of long
+// rows, alone and in pairs, give the box a pixel-by-pixel search gives.
+TEST_P(MaskDepth, SyncRectFindsPixelsAtEveryWordBoundary) {
+  for (const int width : {9, 64, 301, 2050}) {
+    std::vector<int> columns;
+    for (int x : {0, 1, 7, 8, 31, 32, 63, 64, 255, 256, 257, 2047, 2048})
+      if (x < width) columns.push_back(x);
+    columns.push_back(width - 1);
+    for (const int a : columns) {
+      for (const int b : columns) {
+        SCOPED_TRACE(testing::Message() << width << ": " << a << ", " << b);
+        TIVMask m;
+        m.AllocateBits(width, 3, GetParam());
+        m.SetPixel(a, 1, 255);
+        m.SetPixel(b, 2, 255);
+        m.SyncRect();
+        ExpectBox(m, std::min(a, b), 1, std::max(a, b), 2);
+      }
+    }
+  }
 }
 
 TEST(TIVMask, EightBitFullNeedsEveryByteAt255) {

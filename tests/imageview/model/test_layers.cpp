@@ -100,7 +100,7 @@ TEST_F(ViewTest, ConstrainedSelectionPassesOverUnselectableLayers) {
   view.SetLayersCurrent(3);
   EXPECT_EQ(view.LayersCurrent(), 3);  // unconstrained
 
-  view.fLayersSelectConstrains = true;
+  view.SetLayersSelectConstrains(true);
   view.SetLayersCurrent(4);
   view.SetLayersCurrent(3);
   EXPECT_EQ(view.LayersCurrent(), 1);
