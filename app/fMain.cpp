@@ -294,7 +294,7 @@ void TMainForm::CreateTopPanel() {
     button->setGeometry(definition.bounds);
     button->setToolTip(definition.hint);
     const QPixmap picture = ImageList1Picture(definition.picture);
-    button->setIcon(QIcon(picture));
+    button->setIcon(ImageList1Icon(definition.picture));
     button->setIconSize(picture.size());
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     // A click leaves the keyboard focus where it was (on the chart).

@@ -6,8 +6,14 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace app {
 
@@ -27,12 +33,34 @@ QString TRealFormDialogs::ExecuteOpenDialog(QWidget* parent) {
   return iv::ExecuteOpenDialog(parent, QStringLiteral("Схемы (*.chart)|*.chart"));
 }
 
+std::unique_ptr<QInputDialog> MakeInputBox(QWidget* parent, const QString& caption,
+                                           const QString& prompt, const QString& text) {
+  auto dialog = std::make_unique<QInputDialog>(parent);
+  dialog->setWindowTitle(caption);
+  dialog->setLabelText(prompt);
+  dialog->setInputMode(QInputDialog::TextInput);
+  dialog->setTextValue(text);
+  // The text is a chart's whole path: its edit is made wide enough to show
+  // all of it, as far as the screen allows, instead of its beginning
+  // scrolled out of sight.
+  if (auto* edit = dialog->findChild<QLineEdit*>()) {
+    const QFontMetrics metrics(edit->font());
+    const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
+    const QMargins inner = edit->textMargins() + edit->contentsMargins();
+    // Two characters more than the text: room for the cursor after it.
+    const int wanted = metrics.horizontalAdvance(text) + 2 * frame + inner.left() +
+                       inner.right() + metrics.averageCharWidth() * 2;
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const int widest = screen ? screen->availableGeometry().width() * 9 / 10 : wanted;
+    edit->setMinimumWidth(std::min(wanted, widest));
+  }
+  return dialog;
+}
+
 QString TRealFormDialogs::InputBox(QWidget* parent, const QString& caption, const QString& prompt,
                                    const QString& text) {
-  bool ok = false;
-  const QString result =
-      QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, text, &ok);
-  return ok ? result : text;
+  const std::unique_ptr<QInputDialog> dialog = MakeInputBox(parent, caption, prompt, text);
+  return dialog->exec() == QDialog::Accepted ? dialog->textValue() : text;
 }
 
 bool TRealFormDialogs::Confirm(QWidget* parent, const QString& text) {

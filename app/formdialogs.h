@@ -5,6 +5,9 @@
 
 #include <QString>
 
+#include <memory>
+
+class QInputDialog;
 class QWidget;
 
 namespace app {
@@ -36,6 +39,10 @@ class TFormDialogs {
   // The system's default beep.
   virtual void Beep() = 0;
 };
+
+// The input box that TRealFormDialogs::InputBox shows, not yet shown.
+std::unique_ptr<QInputDialog> MakeInputBox(QWidget* parent, const QString& caption,
+                                           const QString& prompt, const QString& text);
 
 class TRealFormDialogs : public TFormDialogs {
  public:

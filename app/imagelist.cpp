@@ -78,12 +78,14 @@ void DrawPaste(QPainter& p) {
   for (int y = 16; y <= 26; y += 3) p.drawLine(16, y, 26, y);
 }
 
-}  // namespace
-
-QPixmap ImageList1Picture(TImageListIndex index) {
+// The picture drawn for a screen of `ratio` device pixels per pixel: the same
+// drawing in the same logical size, with as many device pixels as the
+// screen shows.
+QPixmap DrawPicture(TImageListIndex index, qreal ratio) {
   const bool small = index == TImageListIndex::Button_Down || index == TImageListIndex::Button_Up;
   const int side = small ? 30 : 32;
-  QPixmap pixmap(side, side);
+  QPixmap pixmap(qRound(side * ratio), qRound(side * ratio));
+  pixmap.setDevicePixelRatio(ratio);
   pixmap.fill(Qt::transparent);
   QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing);
@@ -101,6 +103,16 @@ QPixmap ImageList1Picture(TImageListIndex index) {
     case TImageListIndex::paste_icon: DrawPaste(p); break;
   }
   return pixmap;
+}
+
+}  // namespace
+
+QPixmap ImageList1Picture(TImageListIndex index) { return DrawPicture(index, 1.0); }
+
+QIcon ImageList1Icon(TImageListIndex index) {
+  QIcon icon;
+  for (const qreal ratio : {1.0, 1.5, 2.0, 3.0}) icon.addPixmap(DrawPicture(index, ratio));
+  return icon;
 }
 
 }  // namespace app

@@ -1,6 +1,7 @@
 #pragma once
 // ImageList1: the ten 32 x 32 pictures of the main window, drawn in code.
 
+#include <QIcon>
 #include <QPixmap>
 
 namespace app {
@@ -22,5 +23,8 @@ constexpr int kImageListCount = 10;
 // Picture `index` of the list: 30 x 30 for the two buttons' arrows, 32 x 32
 // for the others.
 QPixmap ImageList1Picture(TImageListIndex index);
+// The same picture as an icon that is drawn anew, not enlarged, for screens
+// of 1.5, 2 and 3 device pixels per pixel.
+QIcon ImageList1Icon(TImageListIndex index);
 
 }  // namespace app

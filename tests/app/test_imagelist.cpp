@@ -1,0 +1,36 @@
+// The pictures of the tool buttons stay sharp on screens that show more
+// than one device pixel per pixel.
+#include "app/imagelist.h"
+#include "app_test_support.h"
+#include "tests/common/qtapplication.h"
+
+#include <QToolButton>
+
+namespace {
+
+using apptest::MainFormTest;
+
+TEST_F(MainFormTest, ToolButtonPicturesAreDrawnForTheScreensScale) {
+  const QToolButton* buttons[] = {form->OpenButton,   form->PasteButton,  form->ButtonUp,
+                                  form->ButtonDown,   form->ZoomInButton, form->ZoomOutButton};
+  for (const QToolButton* button : buttons) {
+    SCOPED_TRACE(button->objectName().toStdString());
+    const QSize size = button->iconSize();
+    for (const qreal ratio : {1.0, 2.0, 3.0}) {
+      const QPixmap shown = button->icon().pixmap(size, ratio);
+      EXPECT_EQ(shown.size(), size * ratio) << "at " << ratio << " the picture is enlarged";
+    }
+  }
+}
+
+TEST(ImageList, IconAtOneToOneIsTheListsPicture) {
+  qvtest::EnsureApplication();
+  for (int i = 0; i < app::kImageListCount; ++i) {
+    const auto index = app::TImageListIndex(i);
+    const QPixmap picture = app::ImageList1Picture(index);
+    EXPECT_EQ(app::ImageList1Icon(index).pixmap(picture.size(), 1.0).toImage(), picture.toImage())
+        << "picture " << i;
+  }
+}
+
+}  // namespace
