@@ -102,10 +102,14 @@ bool IsChartFileName(const QString& fileName) {
 bool StartsWithViewState(vs::TStream& stream) {
   static constexpr char kSignature[] = "PICTUREVIEWSTATE";
   static constexpr int kSignatureSize = sizeof kSignature - 1;
-  char bytes[kSignatureSize] = {};
+  char bytes[kSignatureSize + 4] = {};
   stream.SetPosition(kChartHeaderSize);
-  return stream.Read(bytes, kSignatureSize) == kSignatureSize &&
-         std::memcmp(bytes, kSignature, kSignatureSize) == 0;
+  if (stream.Read(bytes, sizeof bytes) != sizeof bytes ||
+      std::memcmp(bytes, kSignature, kSignatureSize) != 0)
+    return false;
+  int32_t version = 0;
+  std::memcpy(&version, bytes + kSignatureSize, sizeof version);
+  return version > 0;
 }
 
 }  // namespace app

@@ -49,8 +49,9 @@ TChartHeaderBytes EncodeChartHeader(const TChartHeader& header);
 // byte.
 std::optional<TChartHeader> DecodeChartHeader(const uint8_t* bytes, int64_t count);
 
-// True when the view state signature follows the header in `stream` (read
-// from the header's end on).
+// True when the view state signature and a positive version follow the
+// header in `stream` (read from the header's end on): the file holds a
+// view state, whether or not it can be read whole.
 bool StartsWithViewState(vs::TStream& stream);
 
 // The exclusive edge after an inclusive one, without overflow: the value

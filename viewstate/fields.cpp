@@ -15,6 +15,9 @@ QString LayersDamagedMessage() { return QStringLiteral("The chart's layer data a
 QString ViewStateDamagedMessage() {
   return QStringLiteral("The chart's view settings are damaged.");
 }
+QString EndsBeforePictureMessage() {
+  return QStringLiteral("The chart ends before its picture data.");
+}
 
 // ---- StreamSource -------------------------------------------------------------
 

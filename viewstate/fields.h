@@ -22,6 +22,8 @@ QString PictureDamagedMessage();
 QString SelectionDamagedMessage();
 QString LayersDamagedMessage();
 QString ViewStateDamagedMessage();
+// For a view state whose stream ends before its layers block.
+QString EndsBeforePictureMessage();
 
 // A source of bytes that readers pull from: a stream, a block of memory or
 // a zlib decompressor.

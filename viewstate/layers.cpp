@@ -345,6 +345,8 @@ bool LayersLoadFromStream(TImageView& view, TStream& stream, int32_t* layersRead
   return result;
 }
 
+std::string_view LayersSignature() { return {kMagic, sizeof kMagic}; }
+
 bool CheckLayersStreamHeader(TStream& stream) {
   const int64_t start = stream.Position();
   uint8_t header[kHeaderSize];

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace vs {
 
@@ -35,6 +36,9 @@ void LayersSaveToStream(iv::TImageView& view, TStream& stream, int32_t compressi
 // after the last record read. `layersRead`, when given, receives the
 // number of layers read (0 when the header was not recognised).
 bool LayersLoadFromStream(iv::TImageView& view, TStream& stream, int32_t* layersRead = nullptr);
+
+// The magic that opens the block.
+std::string_view LayersSignature();
 
 // True when the stream holds the magic and a positive version at its
 // position; the position is unchanged.

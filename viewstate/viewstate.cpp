@@ -4,9 +4,14 @@
 #include "layers.h"
 #include "selection.h"
 
+#include "support/errors.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace vs {
 
@@ -176,6 +181,56 @@ void SaveState(TImageView& view, TStream& stream) {
   selection.Pop();
 }
 
+namespace {
+
+// Where the layers block's signature first lies in the stream from `from`
+// on; -1 when it is nowhere.
+int64_t FindLayersBlock(TStream& stream, int64_t from) {
+  const std::string_view magic = LayersSignature();
+  constexpr int64_t kChunk = 1 << 20;
+  std::string window;
+  int64_t windowAt = from;
+  stream.SetPosition(from);
+  for (;;) {
+    const size_t kept = window.size();
+    window.resize(kept + kChunk);
+    const int64_t n = stream.Read(window.data() + kept, kChunk);
+    window.resize(kept + static_cast<size_t>(std::max<int64_t>(n, 0)));
+    const size_t found = window.find(magic);
+    if (found != std::string::npos) return windowAt + static_cast<int64_t>(found);
+    if (n <= 0) return -1;
+    // A signature split by the chunk's end is found with the next chunk.
+    const size_t dropped = window.size() - std::min(window.size(), magic.size() - 1);
+    window.erase(0, dropped);
+    windowAt += static_cast<int64_t>(dropped);
+  }
+}
+
+bool LoadStateBody(TImageView& view, TStream& stream, int32_t version) {
+  const int64_t selectionAt = stream.Position();
+  LoadSelectionFromStream(view, stream, TIVRSOptions::ivrsMoveToAdapt);
+  PushedSelection selection(view);
+  StreamSource source(stream);
+  FieldReader in(source, ViewStateDamagedMessage());
+  const StoredSettings settings = ReadSettings(in, version);
+  int32_t layersRead = 0;
+  const int64_t layersAt = stream.Position();
+  const bool layersRecognised = LayersLoadFromStream(view, stream, &layersRead);
+  // A layers block elsewhere than where the selection's sizes led: those
+  // sizes are wrong (the settings take a fixed number of bytes).
+  if (!layersRecognised) {
+    const int64_t found = FindLayersBlock(stream, selectionAt);
+    if (found >= 0 && found != layersAt) throw vok::EReadError(SelectionDamagedMessage());
+  }
+  PaintLock lock(view);
+  ApplySettings(view, settings);
+  selection.Pop();
+  // Every view state written holds at least one layer.
+  return layersRecognised && layersRead > 0;
+}
+
+}  // namespace
+
 bool LoadState(TImageView& view, TStream& stream) {
   uint8_t head[20];
   if (stream.Read(head, sizeof head) != sizeof head) return false;
@@ -183,18 +238,16 @@ bool LoadState(TImageView& view, TStream& stream) {
   std::memcpy(&version, head + 16, 4);
   if (std::memcmp(head, kSignature, sizeof kSignature) != 0 || version <= 0) return false;
 
-  LoadSelectionFromStream(view, stream, TIVRSOptions::ivrsMoveToAdapt);
-  PushedSelection selection(view);
-  StreamSource source(stream);
-  FieldReader in(source, ViewStateDamagedMessage());
-  const StoredSettings settings = ReadSettings(in, version);
-  int32_t layersRead = 0;
-  const bool layersRecognised = LayersLoadFromStream(view, stream, &layersRead);
-  PaintLock lock(view);
-  ApplySettings(view, settings);
-  selection.Pop();
-  // Every view state written holds at least one layer.
-  return layersRecognised && layersRead > 0;
+  const int64_t start = stream.Position();
+  try {
+    return LoadStateBody(view, stream, version);
+  } catch (const vok::EReadError&) {
+    // The selection's mask, stored as it is, can take most of a chart, so a
+    // chart cut short mostly ends inside it: what is missing then is the
+    // picture, not just a part of the selection.
+    if (FindLayersBlock(stream, start) < 0) throw vok::EReadError(EndsBeforePictureMessage());
+    throw;
+  }
 }
 
 }  // namespace vs

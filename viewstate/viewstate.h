@@ -22,9 +22,11 @@ void SaveState(iv::TImageView& view, TStream& stream);
 // the selection and the settings are applied, the pictures are not read.
 // A caller that replaces the stream's file must treat a false as a file it
 // could not read.
-// Damaged data raise EReadError: the saved-selection stack then has its
-// depth from before the call, the selection fits the picture, and the
-// picture is either whole or empty. A setting stored outside its table
+// Damaged data raise EReadError, with the message of the part found
+// damaged; a stream that ends before its layers block raises
+// EndsBeforePictureMessage, whichever part it ends in. The saved-selection
+// stack then has its depth from before the call, the selection fits the
+// picture, and the picture is either whole or empty. A setting stored outside its table
 // (an enumeration beyond its last value, a zoom that is not a positive
 // number) leaves the view's setting as it was.
 bool LoadState(iv::TImageView& view, TStream& stream);

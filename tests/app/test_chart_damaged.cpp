@@ -7,6 +7,8 @@
 
 #include "app_test_support.h"
 
+#include "skin/titlebar.h"
+
 namespace {
 
 using apptest::MainFormTest;
@@ -32,61 +34,120 @@ constexpr qsizetype kLayersVersion = 13, kLayersFormat = 17, kLayersCount = 21;
 // The first record's data position, behind 57 bytes of an unnamed layer.
 constexpr qsizetype kLayerDataPosition = 25 + 57;
 
+// What the error box gives as the reason, after the chart's name.
+const QString kPictureDamaged = QStringLiteral("The chart's picture data are damaged.");
+const QString kLayersDamaged = QStringLiteral("The chart's layer data are damaged.");
+const QString kEndsBeforePicture = QStringLiteral("The chart ends before its picture data.");
+const QString kNoViewState =
+    QStringLiteral("The chart's data after its header are missing or damaged.");
+
 struct Damage {
   const char* what;
   std::function<void(QByteArray& chart, qsizetype layers)> apply;
+  QString reason;
 };
 
 const Damage kDamages[] = {
-    {"view state version 0", [](QByteArray& c, qsizetype) { PutInt32(c, kViewStateVersion, 0); }},
+    {"view state version 0", [](QByteArray& c, qsizetype) { PutInt32(c, kViewStateVersion, 0); },
+     kNoViewState},
     {"view state version negative",
-     [](QByteArray& c, qsizetype) { c[kViewStateVersion + 3] = '\x80'; }},
+     [](QByteArray& c, qsizetype) { c[kViewStateVersion + 3] = '\x80'; }, kNoViewState},
     // 60 becomes 92 pixels: longer mask rows, read from the bytes after them.
-    {"selection width", [](QByteArray& c, qsizetype) { c[kSelectionWidth] = 92; }},
-    {"layers signature", [](QByteArray& c, qsizetype l) { c[l + 4] = 'r'; }},
-    {"layers version 0", [](QByteArray& c, qsizetype l) { PutInt32(c, l + kLayersVersion, 0); }},
+    {"selection width", [](QByteArray& c, qsizetype) { c[kSelectionWidth] = 92; },
+     QStringLiteral("The chart's selection data are damaged.")},
+    {"layers signature", [](QByteArray& c, qsizetype l) { c[l + 4] = 'r'; }, kLayersDamaged},
+    {"layers version 0", [](QByteArray& c, qsizetype l) { PutInt32(c, l + kLayersVersion, 0); },
+     kLayersDamaged},
     {"layers version negative",
-     [](QByteArray& c, qsizetype l) { PutInt32(c, l + kLayersVersion, -7); }},
+     [](QByteArray& c, qsizetype l) { PutInt32(c, l + kLayersVersion, -7); }, kLayersDamaged},
     {"layers format uncompressed",
-     [](QByteArray& c, qsizetype l) { PutInt32(c, l + kLayersFormat, -2); }},
-    {"layers count 0", [](QByteArray& c, qsizetype l) { PutInt32(c, l + kLayersCount, 0); }},
-    {"layers count negative", [](QByteArray& c, qsizetype l) { c[l + kLayersCount + 3] = '\xFF'; }},
+     [](QByteArray& c, qsizetype l) { PutInt32(c, l + kLayersFormat, -2); }, kPictureDamaged},
+    {"layers count 0", [](QByteArray& c, qsizetype l) { PutInt32(c, l + kLayersCount, 0); },
+     kLayersDamaged},
+    {"layers count negative", [](QByteArray& c, qsizetype l) { c[l + kLayersCount + 3] = '\xFF'; },
+     kLayersDamaged},
     // Pointing at the record's zero horizontal position: a data block of 0 bytes.
     {"layer data position",
      [](QByteArray& c, qsizetype l) {
        PutInt32(c, l + kLayerDataPosition, static_cast<int32_t>(l + 25 + 14));
-     }},
-    {"cut to 528 bytes", [](QByteArray& c, qsizetype) { c.truncate(528); }},
-    {"cut to 531 bytes", [](QByteArray& c, qsizetype) { c.truncate(531); }},
+     },
+     kPictureDamaged},
+    {"cut to 528 bytes", [](QByteArray& c, qsizetype) { c.truncate(528); }, kNoViewState},
+    {"cut to 531 bytes", [](QByteArray& c, qsizetype) { c.truncate(531); }, kNoViewState},
+    // The selection's mask rows, stored as they are, come before the
+    // pictures; a chart cut in them has lost its pictures too.
+    {"cut inside the selection mask",
+     [](QByteArray& c, qsizetype) { c.truncate(kSelectionWidth + 120); }, kEndsBeforePicture},
+    {"cut inside the view settings", [](QByteArray& c, qsizetype l) { c.truncate(l - 20); },
+     kEndsBeforePicture},
+    {"cut inside the picture data", [](QByteArray& c, qsizetype) { c.chop(10); },
+     kPictureDamaged},
+    {"nothing after the header", [](QByteArray& c, qsizetype) { c.truncate(kViewState); },
+     kNoViewState},
+    {"random bytes after the header",
+     [](QByteArray& c, qsizetype) {
+       uint32_t state = 12345;
+       for (qsizetype i = kViewState; i < c.size(); ++i) {
+         state = state * 1103515245u + 12345u;
+         c[i] = static_cast<char>(state >> 24);
+       }
+     },
+     kNoViewState},
 };
 
 void PrintTo(const Damage& damage, std::ostream* out) { *out << damage.what; }
 
-class ChartDamagedTest : public MainFormTest, public ::testing::WithParamInterface<Damage> {};
+class ChartDamagedTest : public MainFormTest, public ::testing::WithParamInterface<Damage> {
+ protected:
+  // A small chart as the program writes it (a chart picture with its band
+  // and first row), damaged by the test's parameter; its name.
+  QString WriteDamagedChart() {
+    form->LoadPicture(WritePicture(QStringLiteral("owl.png"), ChartImage(60, 40)));
+    form->View().Select(0, 10, 60, 14);
+    form->FFirstRowY = 30;
+    const QString chart = ProgramFile(QStringLiteral("owl.chart"));
+    form->FFilename = chart;
+    form->SaveChartState();
+    damaged = ReadAll(chart);
+    const qsizetype layers = damaged.indexOf("PICTURELAYERS");
+    EXPECT_GT(layers, kSelectionWidth);
+    GetParam().apply(damaged, layers);
+    QFile file(chart);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    EXPECT_EQ(file.write(damaged), damaged.size());
+    return chart;
+  }
+  QByteArray damaged;
+};
 
 TEST_P(ChartDamagedTest, IsReportedAndKeptAsideBeforeItIsReplaced) {
-  // A small chart as the program writes it: a chart picture with its band.
-  form->LoadPicture(WritePicture(QStringLiteral("owl.png"), ChartImage(60, 40)));
-  form->View().Select(0, 10, 60, 14);
-  const QString chart = ProgramFile(QStringLiteral("owl.chart"));
-  form->FFilename = chart;
-  form->SaveChartState();
-  QByteArray damaged = ReadAll(chart);
-  const qsizetype layers = damaged.indexOf("PICTURELAYERS");
-  ASSERT_GT(layers, kSelectionWidth);
-  GetParam().apply(damaged, layers);
-  {
-    QFile file(chart);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(damaged), damaged.size());
-  }
+  const QString chart = WriteDamagedChart();
 
   CreateForm();
   form->FormShow(chart);
-  EXPECT_EQ(dialogs->errors.size(), 1);
+  ASSERT_EQ(dialogs->errors.size(), 1);
+  EXPECT_EQ(dialogs->errors.front().toStdString(),
+            QStringLiteral("Cannot read file \"%1\". %2 The file is kept as a .bak copy beside it "
+                           "when the chart is written.")
+                .arg(chart, GetParam().reason)
+                .toStdString());
   EXPECT_TRUE(form->close());
   EXPECT_EQ(ReadAll(chart + QStringLiteral(".bak")), damaged);
   EXPECT_EQ(ReadAll(chart).left(14), "QUENLIVARSTATE");
+}
+
+// The captions follow what the view holds after the failure, not the
+// damaged chart's header: no row is counted.
+TEST_P(ChartDamagedTest, LeavesNoRowFromTheHeader) {
+  const QString chart = WriteDamagedChart();
+
+  CreateForm();
+  form->FormShow(chart);
+  EXPECT_EQ(form->FFirstRowY, -1);
+  EXPECT_FALSE(form->TitleBar1->Items(app::TMainForm::kRowItem).Visible());
+  EXPECT_TRUE(form->TitleBar1->Items(app::TMainForm::kTitleItem)
+                  .Caption()
+                  .startsWith(QStringLiteral("owl.chart : ")));
 }
 
 INSTANTIATE_TEST_SUITE_P(OneDamage, ChartDamagedTest, ::testing::ValuesIn(kDamages),

@@ -1,5 +1,6 @@
 #include "viewstate/viewstate.h"
 
+#include "viewstate/fields.h"
 #include "viewstate/selection.h"
 
 #include "viewstate_test_support.h"
@@ -250,6 +251,51 @@ TEST(ViewState, StreamsCutAnywhereRaiseAnErrorAndLeaveTheViewWhole) {
     const iv::TIVBitmap& picture = *other.IVBitmap();
     EXPECT_TRUE(picture.IsEmpty() || RowBytes(picture) == RowBytes(*view.IVBitmap()) ||
                 picture.Width() == 33);
+  }
+}
+
+// The error names the part that is damaged; a stream that ends before its
+// pictures says so, wherever it ends (the selection's mask rows, stored as
+// they are, can take most of a chart).
+TEST(ViewState, ErrorsNameWhatIsMissingOrDamaged) {
+  TImageView view;
+  ChartView(view);
+  const std::vector<uint8_t> good = Saved(view);
+  const size_t mask = 20 + 58 + 32;
+  const size_t layers = 20 + kBandBlockSize + 56;
+  ASSERT_EQ(std::string(good.begin() + layers, good.begin() + layers + 13), "PICTURELAYERS");
+  struct Case {
+    const char* what;
+    size_t cutAt;  // 0: not cut
+    size_t patchAt;
+    int32_t value;
+    QString message;
+  };
+  const Case cases[] = {
+      {"cut inside the selection's fields", 20 + 30, 0, 0, vs::EndsBeforePictureMessage()},
+      {"cut inside the mask rows", mask + 50, 0, 0, vs::EndsBeforePictureMessage()},
+      {"cut inside the settings", 20 + kBandBlockSize + 10, 0, 0, vs::EndsBeforePictureMessage()},
+      {"cut inside the layers' signature", layers + 5, 0, 0, vs::EndsBeforePictureMessage()},
+      {"cut inside the picture data", good.size() - 5, 0, 0, vs::PictureDamagedMessage()},
+      {"mask depth 2", 0, 20 + 69, 2, vs::SelectionDamagedMessage()},
+      // Wider mask rows: the settings and layers are looked for too far on.
+      {"mask width 72", 0, 20, 72, vs::SelectionDamagedMessage()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> bytes = good;
+    if (c.cutAt > 0) bytes.resize(c.cutAt);
+    if (c.patchAt > 0) PutI32At(bytes, c.patchAt, c.value);
+    TImageView other;
+    other.ResetState();
+    vs::TMemoryStream stream(bytes);
+    try {
+      vs::LoadState(other, stream);
+      ADD_FAILURE() << "accepted";
+    } catch (const vok::EReadError& e) {
+      EXPECT_EQ(e.Message().toStdString(), c.message.toStdString());
+    }
+    ExpectWhole(other, 0);
   }
 }
 
