@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QTimer>
@@ -251,6 +252,11 @@ void TMainForm::CreateTitleBar() {
       TitleBar1->AddItem(QStringLiteral("VisTopPanelBarItem"), TTitleBarAlign::tbaRight,
                          TTitleBarItemStyle::bsButton, QStringLiteral("\u02C5\u02C4"), 20, 21);
   arrow.Spacing = 10;
+  // The arrowheads are small raised glyphs: twice the bar's text size makes
+  // them as large as the drop-down arrows beside them.
+  QFont arrowFont = font();
+  arrowFont.setPixelSize(2 * QFontInfo(font()).pixelSize());
+  arrow.Font = arrowFont;
   arrow.OnClick = [this] { TitleBar1Items5Click(); };
   TitleBar1->AddItem(QStringLiteral("HelpBarItem"), TTitleBarAlign::tbaRight,
                      TTitleBarItemStyle::bsButton, QStringLiteral(" ? "), 17, 21)

@@ -1,10 +1,12 @@
 #include "skin/titlebar.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QStyle>
 #include <QToolButton>
 #include <QWindow>
@@ -25,6 +27,19 @@ QToolButton* MakeSystemButton(QWidget* parent, const QString& objectName, QStyle
   button->setIcon(parent->style()->standardIcon(icon));
   button->setFixedSize(kSystemButtonWidth, kBarHeight - 2);
   return button;
+}
+
+// Draws `text` in the painter's font with the middle of its ink on the middle
+// of `rect`.
+void DrawInkCentred(QPainter& painter, const QRect& rect, const QString& text) {
+  QPainterPath path;
+  path.addText(0, 0, painter.font(), text);
+  const QRectF ink = path.boundingRect();
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.translate(QRectF(rect).center() - ink.center());
+  painter.fillPath(path, painter.pen().color());
+  painter.restore();
 }
 
 }  // namespace
@@ -50,9 +65,7 @@ TTitleBar::TTitleBar(QWidget* parent) : QWidget(parent) {
   fMaximize = MakeSystemButton(this, QStringLiteral("TitleBarMaximize"), QStyle::SP_TitleBarMaxButton);
   fClose = MakeSystemButton(this, QStringLiteral("TitleBarClose"), QStyle::SP_TitleBarCloseButton);
   connect(fMinimize, &QToolButton::clicked, this, [this] { window()->showMinimized(); });
-  connect(fMaximize, &QToolButton::clicked, this, [this] {
-    window()->isMaximized() ? window()->showNormal() : window()->showMaximized();
-  });
+  connect(fMaximize, &QToolButton::clicked, this, &TTitleBar::ToggleMaximized);
   connect(fClose, &QToolButton::clicked, this, [this] { window()->close(); });
 }
 
@@ -100,13 +113,15 @@ void TTitleBar::ItemChanged() {
 
 // Left items run from the left edge; right items, in their order, end just
 // before the window buttons. An item grows to fit a caption wider than its
-// design width.
+// design width, except that left items end where the right items begin:
+// there a long caption is cut as it is drawn, and the window can still be
+// made as narrow as the user likes.
 void TTitleBar::Relayout() {
-  const QFontMetrics metrics(font());
   fItemRects.assign(fItems.size(), QRect());
   std::vector<int> widths(fItems.size());
   for (size_t i = 0; i < fItems.size(); ++i) {
     const TTitleBarItem& item = *fItems[i];
+    const QFontMetrics metrics(item.Font.value_or(font()));
     int width = item.Width;
     if (item.Style != TTitleBarItemStyle::bsSpacing) {
       const int arrow = item.Style == TTitleBarItemStyle::bsMenu ? 14 : 0;
@@ -114,18 +129,20 @@ void TTitleBar::Relayout() {
     }
     widths[i] = width + item.Spacing;
   }
+  int rightTotal = 0;
+  for (size_t i = 0; i < fItems.size(); ++i)
+    if (fItems[i]->Alignment == TTitleBarAlign::tbaRight && fItems[i]->Visible()) rightTotal += widths[i];
+  const int rightStart = width() - 3 * kSystemButtonWidth - kMargin - rightTotal;
   int left = kMargin;
   for (size_t i = 0; i < fItems.size(); ++i) {
     const TTitleBarItem& item = *fItems[i];
     if (item.Alignment != TTitleBarAlign::tbaLeft || !item.Visible()) continue;
     const int h = std::min(item.Height, height());
-    fItemRects[i] = QRect(left, (height() - h) / 2, widths[i], h);
+    const int w = std::min(widths[i], rightStart - left);
+    if (w > 0) fItemRects[i] = QRect(left, (height() - h) / 2, w, h);
     left += widths[i];
   }
-  int rightTotal = 0;
-  for (size_t i = 0; i < fItems.size(); ++i)
-    if (fItems[i]->Alignment == TTitleBarAlign::tbaRight && fItems[i]->Visible()) rightTotal += widths[i];
-  int x = width() - 3 * kSystemButtonWidth - kMargin - rightTotal;
+  int x = rightStart;
   for (size_t i = 0; i < fItems.size(); ++i) {
     const TTitleBarItem& item = *fItems[i];
     if (item.Alignment != TTitleBarAlign::tbaRight || !item.Visible()) continue;
@@ -157,6 +174,7 @@ void TTitleBar::paintEvent(QPaintEvent*) {
       painter.drawRect(r.adjusted(0, 0, -1, -1));
     }
     painter.setPen(palette().windowText().color());
+    painter.setFont(item.Font.value_or(font()));
     QRect textRect = r.adjusted(5, 0, -5, 0);
     if (item.Style == TTitleBarItemStyle::bsMenu) {
       const int ax = r.right() - 10;
@@ -169,27 +187,59 @@ void TTitleBar::paintEvent(QPaintEvent*) {
       painter.restore();
       textRect.setRight(r.right() - 16);
     }
+    if (item.Font) {
+      DrawInkCentred(painter, r, item.Caption());
+      continue;
+    }
     const int alignment = item.Style == TTitleBarItemStyle::bsInfo ? Qt::AlignLeft : Qt::AlignHCenter;
-    painter.drawText(textRect, alignment | Qt::AlignVCenter, item.Caption());
+    const QString shown =
+        painter.fontMetrics().elidedText(item.Caption(), Qt::ElideRight, textRect.width());
+    painter.drawText(textRect, alignment | Qt::AlignVCenter, shown);
   }
+}
+
+int TTitleBar::ClickableItemAt(const QPoint& point) const {
+  for (size_t i = 0; i < fItems.size(); ++i) {
+    const TTitleBarItem& item = *fItems[i];
+    if (item.Visible() && item.Style != TTitleBarItemStyle::bsInfo &&
+        item.Style != TTitleBarItemStyle::bsSpacing && fItemRects[i].contains(point))
+      return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void TTitleBar::ToggleMaximized() {
+  window()->isMaximized() ? window()->showNormal() : window()->showMaximized();
+}
+
+void TTitleBar::StartWindowMove() {
+  if (QWindow* handle = window()->windowHandle()) handle->startSystemMove();
 }
 
 void TTitleBar::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
-  for (size_t i = 0; i < fItems.size(); ++i) {
-    const TTitleBarItem& item = *fItems[i];
-    if (item.Visible() && item.Style != TTitleBarItemStyle::bsInfo &&
-        item.Style != TTitleBarItemStyle::bsSpacing && fItemRects[i].contains(event->pos())) {
-      ClickItem(static_cast<int>(i));
-      return;
-    }
-  }
-  if (QWindow* handle = window()->windowHandle()) handle->startSystemMove();
+  const int item = ClickableItemAt(event->pos());
+  if (item >= 0) return ClickItem(item);
+  fPressPos = event->pos();
 }
 
+void TTitleBar::mouseMoveEvent(QMouseEvent* event) {
+  if (!fPressPos || !(event->buttons() & Qt::LeftButton)) return;
+  if ((event->pos() - *fPressPos).manhattanLength() < QApplication::startDragDistance()) return;
+  fPressPos.reset();
+  StartWindowMove();
+}
+
+void TTitleBar::mouseReleaseEvent(QMouseEvent*) { fPressPos.reset(); }
+
+// A double click on a clickable item is a second click on it; anywhere else
+// on the bar it maximizes or restores the window, as the maximize button.
 void TTitleBar::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
-  window()->isMaximized() ? window()->showNormal() : window()->showMaximized();
+  const int item = ClickableItemAt(event->pos());
+  if (item >= 0) return ClickItem(item);
+  fPressPos.reset();
+  ToggleMaximized();
 }
 
 void TTitleBar::resizeEvent(QResizeEvent*) { Relayout(); }

@@ -3,7 +3,9 @@
 // caption in a frameless window. It carries items (information text,
 // drop-down menus, spacing, buttons) left and right, then the minimize,
 // maximize and close buttons. Dragging the bar moves the window and a double
-// click maximizes or restores it, both through the window system.
+// click maximizes or restores it, both through the window system. A left
+// item's caption too long for the room before the right items is cut with
+// "…" as it is drawn; the caption itself stays whole.
 
 #include <QFont>
 #include <QString>
@@ -11,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QMenu;
@@ -33,6 +36,10 @@ class TTitleBarItem {
   int Spacing = 0;
   QMenu* DropdownMenu = nullptr;
   std::function<void()> OnClick;
+  // A font of the item's own instead of the bar's, set before the item is
+  // laid out; its caption is centred in the item by its ink, so a glyph that
+  // sits high or low in its line (an arrowhead) still lands in the middle.
+  std::optional<QFont> Font;
 
   const QString& Caption() const { return fCaption; }
   void SetCaption(const QString& caption);
@@ -69,20 +76,31 @@ class TTitleBar : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   bool event(QEvent* event) override;
+  // Hands the window to the window system to be moved with the mouse.
+  virtual void StartWindowMove();
 
  private:
   friend class TTitleBarItem;
   void ItemChanged();
   void Relayout();
+  // The clickable item under `point`, or -1.
+  int ClickableItemAt(const QPoint& point) const;
+  void ToggleMaximized();
 
   std::vector<std::unique_ptr<TTitleBarItem>> fItems;
   std::vector<QRect> fItemRects;
   QToolButton* fMinimize = nullptr;
   QToolButton* fMaximize = nullptr;
   QToolButton* fClose = nullptr;
+  // Where a left press on the bar's own ground began: the window is moved
+  // only once the mouse leaves it by the drag distance, so that a double
+  // click still reaches the bar.
+  std::optional<QPoint> fPressPos;
 };
 
 }  // namespace skin

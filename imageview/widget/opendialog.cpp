@@ -2,11 +2,19 @@
 
 #include "imageview/io/imageio.h"
 
+#include <QComboBox>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QImageReader>
 #include <QLabel>
 #include <QPixmap>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTreeView>
+
+#include <algorithm>
 
 namespace iv {
 
@@ -35,6 +43,45 @@ QString QtFilter(const TFilter& filter) {
   const QString patterns = filter.patterns.join(QLatin1Char(' '));
   if (filter.description.endsWith(QStringLiteral("(%1)").arg(patterns))) return filter.description;
   return QStringLiteral("%1 (%2)").arg(filter.description, patterns);
+}
+
+// The room the type box needs to show its longest filter whole.
+int TypeBoxWidth(QComboBox& types) {
+  int text = 0;
+  for (int i = 0; i < types.count(); ++i)
+    text = std::max(text, types.fontMetrics().horizontalAdvance(types.itemText(i)));
+  QStyleOptionComboBox option;
+  option.initFrom(&types);
+  return types.style()
+      ->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(text, types.fontMetrics().height()),
+                         &types)
+      .width();
+}
+
+// The room the file list needs to show its name and size columns whole.
+int FileListWidth(QTreeView& list) {
+  const QHeaderView* header = list.header();
+  return header->sectionPosition(1) + header->sectionSize(1) + 2 * list.frameWidth() +
+         list.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &list);
+}
+
+// Widens the dialog, preview and all, until the file list shows its name
+// and size columns and the type box its longest filter, in the font in use;
+// never past the screen.
+void FitDialog(QFileDialog& dialog) {
+  auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+  auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+  const QScreen* screen = dialog.screen();
+  const int widest = screen ? screen->availableGeometry().width() : QWIDGETSIZE_MAX;
+  dialog.resize(dialog.sizeHint());
+  for (int pass = 0; pass < 3; ++pass) {
+    dialog.layout()->activate();
+    int grow = 0;
+    if (list) grow = std::max(grow, FileListWidth(*list) - list->width());
+    if (types) grow = std::max(grow, TypeBoxWidth(*types) - types->width());
+    if (grow <= 0 || dialog.width() >= widest) break;
+    dialog.resize(std::min(dialog.width() + grow, widest), dialog.height());
+  }
 }
 
 }  // namespace
@@ -69,6 +116,9 @@ QString ExecuteOpenDialog(QWidget* parent, const QString& extraFilter) {
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
   const QStringList filters = OpenDialogFilters(extraFilter);
+  // The type box names each filter without its patterns: the list of every
+  // readable extension is far wider than any screen.
+  dialog.setOption(QFileDialog::HideNameFilterDetails, true);
   dialog.setNameFilters(filters);
   dialog.selectNameFilter(filters.constFirst());
 
@@ -83,6 +133,7 @@ QString ExecuteOpenDialog(QWidget* parent, const QString& extraFilter) {
     preview->setPixmap(
         QPixmap::fromImage(OpenDialogPreview(path, QSize(kPreviewSide, kPreviewSide))));
   });
+  FitDialog(dialog);
 
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
   return dialog.selectedFiles().constFirst();

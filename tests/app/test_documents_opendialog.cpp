@@ -4,11 +4,15 @@
 #include "imageview/widget/opendialog.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
+#include <QStyleOptionComboBox>
 #include <QTimer>
 #include <QTemporaryDir>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -47,10 +51,16 @@ TEST(OpenDialog, ShowsThePreviewAndReturnsTheChosenFile) {
 
   QSize previewSize;
   QString selectedFilter;
+  int selectedIndex = -1;
   QTimer::singleShot(0, [&] {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
     ASSERT_NE(dialog, nullptr);
+    // The type box names the filters without their patterns; this Qt then
+    // reports the selected filter by its name alone.
     selectedFilter = dialog->selectedNameFilter();
+    auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    ASSERT_NE(types, nullptr);
+    selectedIndex = types->currentIndex();
     dialog->setDirectory(dir.path());
     dialog->selectFile(path);
     auto* preview = dialog->findChild<QLabel*>(QStringLiteral("preview"));
@@ -62,7 +72,45 @@ TEST(OpenDialog, ShowsThePreviewAndReturnsTheChosenFile) {
   const QString chosen = iv::ExecuteOpenDialog(nullptr, QStringLiteral("Схемы (*.chart)|*.chart"));
   EXPECT_EQ(chosen, path);
   EXPECT_EQ(previewSize, QSize(200, 100));
-  EXPECT_EQ(selectedFilter, iv::OpenDialogFilters(QStringLiteral("Схемы (*.chart)|*.chart"))[0]);
+  EXPECT_EQ(selectedIndex, 0);
+  const QString first = iv::OpenDialogFilters(QStringLiteral("Схемы (*.chart)|*.chart"))[0];
+  EXPECT_TRUE(selectedFilter == first || first.startsWith(selectedFilter + QStringLiteral(" (")))
+      << qPrintable(selectedFilter);
+}
+
+// With the preview beside it the file list still shows its name and size
+// columns whole, and the type box every filter's name whole.
+TEST(OpenDialog, ListAndTypeBoxReadWholeBesideThePreview) {
+  qvtest::EnsureApplication();
+  QTemporaryDir dir;
+  int sizeColumnEnd = 0, listRoom = 0;
+  QStringList cutFilters;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    dialog->setDirectory(dir.path());
+    QCoreApplication::sendPostedEvents();
+    auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(types, nullptr);
+    sizeColumnEnd = list->header()->sectionPosition(1) + list->header()->sectionSize(1);
+    listRoom = list->viewport()->width();
+    QStyleOptionComboBox option;
+    option.initFrom(types);
+    const int textRoom =
+        types->style()
+            ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, types)
+            .width();
+    for (int i = 0; i < types->count(); ++i)
+      if (types->fontMetrics().horizontalAdvance(types->itemText(i)) > textRoom)
+        cutFilters << types->itemText(i);
+    dialog->reject();
+  });
+  EXPECT_TRUE(iv::ExecuteOpenDialog(nullptr, QStringLiteral("Схемы (*.chart)|*.chart")).isEmpty());
+  EXPECT_GT(sizeColumnEnd, 0);
+  EXPECT_LE(sizeColumnEnd, listRoom);
+  EXPECT_TRUE(cutFilters.isEmpty()) << qPrintable(cutFilters.join(QLatin1Char('\n')));
 }
 
 TEST(OpenDialog, PreviewFitsTheBoxWithoutEnlarging) {

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QImage>
 #include <QLibraryInfo>
 #include <QMenu>
 #include <QMessageBox>
@@ -149,6 +150,27 @@ TEST_F(MainFormTest, TitleBarCarriesItsSevenItems) {
     EXPECT_EQ(item.Style, cases[i].style) << i;
   }
   EXPECT_EQ(form->TitleBar1->Items(app::TMainForm::kHelpItem).Caption(), QStringLiteral(" ? "));
+}
+
+// The panel arrow reads at a glance: each arrowhead is drawn at least five
+// pixels wide and tall, in the middle of its item.
+TEST_F(MainFormTest, PanelArrowIsDrawnLargeInTheMiddleOfItsItem) {
+  form->show();
+  skin::TTitleBarItem& arrow = form->TitleBar1->Items(app::TMainForm::kPanelArrowItem);
+  for (const QChar glyph : {QChar(0x02C4), QChar(0x02C5)}) {
+    arrow.SetCaption(QString(glyph));
+    const QRect r = form->TitleBar1->ItemRect(app::TMainForm::kPanelArrowItem);
+    const QImage image = form->TitleBar1->grab().toImage();
+    QRect ink;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x)
+        if (image.pixelColor(x, y).lightness() < 0x80) ink |= QRect(x, y, 1, 1);
+    SCOPED_TRACE(int(glyph.unicode()));
+    EXPECT_GE(ink.width(), 5);
+    EXPECT_GE(ink.height(), 5);
+    EXPECT_LE(std::abs(ink.center().y() - r.center().y()), 2);
+  }
+  EXPECT_EQ(arrow.Caption(), QString(QChar(0x02C5)));
 }
 
 struct ButtonCase {

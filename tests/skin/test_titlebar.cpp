@@ -1,10 +1,13 @@
 #include "skin/titlebar.h"
 #include "tests/common/qtapplication.h"
 
+#include <QApplication>
 #include <QCursor>
+#include <QMouseEvent>
 #include <QImage>
 #include <QMenu>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -106,6 +109,112 @@ TEST_F(TitleBarTest, HoveredOrOpenItemIsDrawnLight) {
     }
     zoom.hide();
   }
+}
+
+// The ink of dark pixels inside `rect` of `image`.
+QRect DarkInk(const QImage& image, const QRect& rect) {
+  QRect ink;
+  for (int y = rect.top(); y <= rect.bottom(); ++y)
+    for (int x = rect.left(); x <= rect.right(); ++x)
+      if (image.pixelColor(x, y).lightness() < 0x80) ink |= QRect(x, y, 1, 1);
+  return ink;
+}
+
+// A caption longer than the bar stops where the right items begin and is
+// cut there as it is drawn; it neither runs under them nor widens the window.
+TEST_F(TitleBarTest, LongTitleIsCutWhereTheRightItemsBegin) {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* bar = new skin::TTitleBar;
+  layout->addWidget(bar);
+  const QString caption = QString(20, QChar(0x0416)) + QStringLiteral(" of a very long chart name");
+  skin::TTitleBarItem& title =
+      bar->AddItem("title", TTitleBarAlign::tbaLeft, TTitleBarItemStyle::bsInfo, caption, 113, 21);
+  bar->AddItem("gap", TTitleBarAlign::tbaRight, TTitleBarItemStyle::bsSpacing, QString(), 40, 18);
+  bar->AddItem("help", TTitleBarAlign::tbaRight, TTitleBarItemStyle::bsButton, "?", 20, 21);
+  window.resize(360, 30);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+  EXPECT_LT(bar->ItemRect(0).right(), bar->ItemRect(1).left());
+  EXPECT_EQ(title.Caption(), caption);
+  EXPECT_LT(window.minimumSizeHint().width(), 200);
+  const QImage image = bar->grab().toImage();
+  EXPECT_TRUE(DarkInk(image, bar->ItemRect(1)).isEmpty());
+  // The cut caption ends in an ellipsis: some ink stays near the title's end.
+  EXPECT_GT(DarkInk(image, bar->ItemRect(0)).right(), bar->ItemRect(0).right() - 20);
+}
+
+// Counts the moves the bar hands to the window system.
+class MoveCountingBar : public skin::TTitleBar {
+ public:
+  using skin::TTitleBar::TTitleBar;
+  int moves = 0;
+
+ protected:
+  void StartWindowMove() override { ++moves; }
+};
+
+// A press on the bar's ground starts no move until the mouse is dragged, so
+// that a double click reaches the bar: it maximizes and restores the window,
+// while a double click on a button is a click on that button.
+TEST_F(TitleBarTest, DoubleClickOnTheGroundMaximizesAndRestores) {
+  QWidget window;
+  window.resize(500, 200);
+  auto* bar = new MoveCountingBar(&window);
+  bar->resize(500, 30);
+  bar->AddItem("title", TTitleBarAlign::tbaLeft, TTitleBarItemStyle::bsInfo, "chart", 113, 21);
+  int clicks = 0;
+  bar->AddItem("help", TTitleBarAlign::tbaRight, TTitleBarItemStyle::bsButton, "?", 20, 21)
+      .OnClick = [&clicks] { ++clicks; };
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const QPoint ground(250, 15);
+
+  QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, ground);
+  EXPECT_EQ(bar->moves, 0);
+  QTest::mouseDClick(bar, Qt::LeftButton, Qt::NoModifier, ground);
+  EXPECT_TRUE(window.isMaximized());
+  QTest::mouseDClick(bar, Qt::LeftButton, Qt::NoModifier, ground);
+  EXPECT_FALSE(window.isMaximized());
+  EXPECT_EQ(bar->moves, 0);
+
+  QTest::mouseDClick(bar, Qt::LeftButton, Qt::NoModifier, bar->ItemRect(1).center());
+  EXPECT_FALSE(window.isMaximized());
+  EXPECT_GE(clicks, 1);
+
+  QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, ground);
+  QMouseEvent drag(QEvent::MouseMove, QPointF(ground + QPoint(30, 0)),
+                   bar->mapToGlobal(QPointF(ground + QPoint(30, 0))), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(bar, &drag);
+  EXPECT_EQ(bar->moves, 1);
+  QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, ground + QPoint(30, 0));
+}
+
+// A caption in a font of its own is measured in it and drawn with its ink
+// in the middle of the item, even a glyph that sits high in its line.
+TEST_F(TitleBarTest, ItemInItsOwnFontIsDrawnInkCentred) {
+  QWidget window;
+  window.resize(400, 30);
+  skin::TTitleBar bar(&window);
+  bar.resize(400, 30);
+  QFont large = bar.font();
+  large.setPixelSize(24);
+  skin::TTitleBarItem& arrow =
+      bar.AddItem("arrow", TTitleBarAlign::tbaRight, TTitleBarItemStyle::bsButton, QString(), 20, 21);
+  arrow.Font = large;
+  arrow.SetCaption(QString(QChar(0x02C4)));
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const QRect r = bar.ItemRect(0);
+  const QRect ink = DarkInk(bar.grab().toImage(), r);
+  ASSERT_FALSE(ink.isEmpty());
+  EXPECT_GE(ink.height(), 5);
+  EXPECT_GE(ink.width(), 5);
+  EXPECT_LE(std::abs(ink.center().y() - r.center().y()), 1);
+  EXPECT_LE(std::abs(ink.center().x() - r.center().x()), 1);
 }
 
 }  // namespace
