@@ -1,5 +1,6 @@
 #include "resampler.h"
 
+#include "halving.h"
 #include "parallelrows.h"
 
 #include <algorithm>
@@ -69,8 +70,14 @@ int ClampIndex(double position, int length) {
   return static_cast<int>(std::clamp(std::floor(position), 0.0, double(length - 1)));
 }
 
-// Source columns [spanBegin, spanBegin + count) of row y as 32-bit pixels.
-void LoadRow(const PixelSource& source, int y, int spanBegin, int count, uint8_t* out) {
+// Source columns [spanBegin, spanBegin + count) of row y as 32-bit pixels;
+// `scratch` holds what halving a source's row needs.
+void LoadRow(const PixelSource& source, int y, int spanBegin, int count, uint8_t* out,
+             uint8_t* scratch) {
+  if (source.halves) {
+    HalveRowPart(*source.halves, y, spanBegin, count, out, scratch);
+    return;
+  }
   const uint8_t* in = source.Row(y) + int64_t(spanBegin) * source.bytesPerPixel;
   if (source.bytesPerPixel == 4) {
     std::memcpy(out, in, size_t(count) * 4);
@@ -281,6 +288,26 @@ __attribute__((target("avx2"))) void VerticalRowWide(const int16_t* const* rows,
   VerticalRowFrom(i, rows, w, taps, values, out);
 }
 
+// Four pixels at a time by a byte shuffle, as long as the 16 bytes read
+// lie within the row; returns the pixels done.
+__attribute__((target("ssse3"))) int ExpandBgrShuffled(const uint8_t* in, int count,
+                                                       uint8_t* out) {
+  const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  const __m128i alpha = _mm_set1_epi32(int32_t(0xFF000000u));
+  int x = 0;
+  for (; x + 6 <= count; x += 4) {
+    const __m128i bgr = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x * 3));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * 4),
+                     _mm_or_si128(_mm_shuffle_epi8(bgr, spread), alpha));
+  }
+  return x;
+}
+
+bool HasByteShuffle() {
+  static const bool has = __builtin_cpu_supports("ssse3");
+  return has;
+}
+
 bool HasWideVectors() {
   static const bool has = __builtin_cpu_supports("avx2");
   return has;
@@ -340,9 +367,12 @@ void CopyPixels(const PixelSource& source, const AxisWeights& wx, const AxisWeig
 }  // namespace
 
 void ExpandBgr(const uint8_t* in, int count, uint8_t* out) {
+  int x = 0;
+#ifdef QV_WIDE_VECTORS
+  if (HasByteShuffle()) x = ExpandBgrShuffled(in, count, out);
+#endif
   // Four bytes are read at a time; the last pixel is read byte by byte, as
   // its fourth byte may lie past the end of the rows.
-  int x = 0;
   for (; x + 1 < count; ++x) {
     uint32_t pixel;
     std::memcpy(&pixel, in + x * 3, 4);
@@ -419,7 +449,7 @@ void Resample(const PixelSource& source, double scaleX, double scaleY, ResampleK
       ComputeAxisWeights(kernel, source.width, scaleX, rect.left(), rect.width());
   const AxisWeights wy =
       ComputeAxisWeights(kernel, source.height, scaleY, rect.top(), rect.height());
-  if (wx.taps == 1 && wy.taps == 1) {
+  if (wx.taps == 1 && wy.taps == 1 && !source.halves) {
     CopyPixels(source, wx, wy, dest, destStride);
     return;
   }
@@ -436,12 +466,14 @@ void Resample(const PixelSource& source, double scaleX, double scaleY, ResampleK
     std::vector<int16_t> pairs(static_cast<size_t>(spanCount + 4) * kPairValues);
     std::vector<int16_t> ring(size_t(ringRows) * size_t(values));
     std::vector<const int16_t*> rows(static_cast<size_t>(ringRows));
+    std::vector<uint8_t> scratch(
+        source.halves ? size_t(HalvingScratchBytes(*source.halves, spanCount)) : 0);
     int next = wy.first[size_t(begin)];
     for (int y = begin; y < end; ++y) {
       const int top = wy.first[size_t(y)];
       // Windows only move down, so the ring holds every row still needed.
       for (next = std::max(next, top); next < top + ringRows; ++next) {
-        LoadRow(source, next, spanBegin, spanCount, span.data());
+        LoadRow(source, next, spanBegin, spanCount, span.data(), scratch.data());
         PairRow(span.data(), spanCount, pairs.data());
         HorizontalRow(pairs.data(), spanBegin, wx, paired,
                       ring.data() + size_t(next % ringRows) * values);

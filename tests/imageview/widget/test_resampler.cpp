@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace iv {
 namespace {
@@ -99,6 +100,23 @@ TEST(Resampler, Lanczos3MatchesTheDefinition) {
                 1)
           << "scale " << c.sx << " x " << c.sy << ", format " << format;
     }
+  }
+}
+
+// Rows of every length up to a few vector steps, read from the end of a
+// buffer so that a read past the last pixel would be seen by the sanitizers:
+// each pixel widened with alpha 255, nothing written past the last one.
+TEST(Resampler, ExpandBgrWidensEveryPixel) {
+  for (int count = 1; count <= 40; ++count) {
+    std::vector<uint8_t> in(size_t(count) * 3);
+    for (size_t i = 0; i < in.size(); ++i) in[i] = uint8_t(i * 37 + count);
+    std::vector<uint8_t> out(size_t(count) * 4 + 4, 0x5A);
+    ExpandBgr(in.data(), count, out.data());
+    for (int x = 0; x < count; ++x) {
+      for (int c = 0; c < 3; ++c) ASSERT_EQ(out[x * 4 + c], in[x * 3 + c]) << count << " " << x;
+      ASSERT_EQ(out[x * 4 + 3], 255) << count << " " << x;
+    }
+    for (size_t i = size_t(count) * 4; i < out.size(); ++i) ASSERT_EQ(out[i], 0x5A) << count;
   }
 }
 
