@@ -70,23 +70,24 @@ int ClampIndex(double position, int length) {
   return static_cast<int>(std::clamp(std::floor(position), 0.0, double(length - 1)));
 }
 
-// Source columns [spanBegin, spanBegin + count) of row y as 32-bit pixels;
+// Source columns [spanBegin, spanBegin + count + 1) of row y as 32-bit
+// pixels, the fourth byte as stored (the pixel after the span only where
+// the row has it): in place where the row holds them so, else in `span`.
 // `scratch` holds what halving a source's row needs.
-void LoadRow(const PixelSource& source, int y, int spanBegin, int count, uint8_t* out,
-             uint8_t* scratch) {
+const uint8_t* LoadRow(const PixelSource& source, int y, int spanBegin, int count, uint8_t* span,
+                       uint8_t* scratch) {
   if (source.halves) {
-    HalveRowPart(*source.halves, y, spanBegin, count, out, scratch);
-    return;
+    HalveRowPart(*source.halves, y, spanBegin, count, span, scratch);
+    return span;
   }
   const uint8_t* in = source.Row(y) + int64_t(spanBegin) * source.bytesPerPixel;
   if (source.bytesPerPixel == 4) {
-    std::memcpy(out, in, size_t(count) * 4);
-    if (source.opaque) {
-      for (int x = 0; x < count; ++x) out[x * 4 + 3] = 255;
-    }
-    return;
+    if (spanBegin + count < source.width) return in;
+    std::memcpy(span, in, size_t(count) * 4);
+    return span;
   }
-  ExpandBgr(in, count, out);
+  ExpandBgr(in, count, span);
+  return span;
 }
 
 // The source row as the horizontal pass reads it: entry p holds pixels p
@@ -94,15 +95,19 @@ void LoadRow(const PixelSource& source, int y, int spanBegin, int count, uint8_t
 // multiply-add applies a pair of taps to all four channels.
 constexpr int kPairValues = 8;
 
-// Turns count + 1 pixels (32-bit b, g, r, a) into count entries.
-void PairRow(const uint8_t* pixels, int count, int16_t* out) {
+// Turns count + 1 pixels (32-bit b, g, r, a) into count entries; with
+// `opaque` every alpha becomes 255.
+void PairRow(const uint8_t* pixels, int count, bool opaque, int16_t* out) {
   int p = 0;
 #ifdef __SSE2__
   const __m128i zero = _mm_setzero_si128();
+  const __m128i alpha = _mm_set1_epi32(opaque ? int32_t(0xFF000000u) : 0);
   // Four entries from pixels p .. p + 4 at a time.
   for (; p + 4 <= count; p += 4) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + p * 4));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + p * 4 + 4));
+    const __m128i a = _mm_or_si128(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + p * 4)), alpha);
+    const __m128i b = _mm_or_si128(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + p * 4 + 4)), alpha);
     const __m128i lo = _mm_unpacklo_epi8(a, b);
     const __m128i hi = _mm_unpackhi_epi8(a, b);
     auto* o = reinterpret_cast<__m128i*>(out + p * kPairValues);
@@ -114,8 +119,9 @@ void PairRow(const uint8_t* pixels, int count, int16_t* out) {
 #endif
   for (; p < count; ++p) {
     for (int c = 0; c < 4; ++c) {
-      out[p * kPairValues + 2 * c] = pixels[p * 4 + c];
-      out[p * kPairValues + 2 * c + 1] = pixels[p * 4 + 4 + c];
+      const bool full = opaque && c == 3;
+      out[p * kPairValues + 2 * c] = full ? 255 : pixels[p * 4 + c];
+      out[p * kPairValues + 2 * c + 1] = full ? 255 : pixels[p * 4 + 4 + c];
     }
   }
 }
@@ -473,8 +479,8 @@ void Resample(const PixelSource& source, double scaleX, double scaleY, ResampleK
       const int top = wy.first[size_t(y)];
       // Windows only move down, so the ring holds every row still needed.
       for (next = std::max(next, top); next < top + ringRows; ++next) {
-        LoadRow(source, next, spanBegin, spanCount, span.data(), scratch.data());
-        PairRow(span.data(), spanCount, pairs.data());
+        PairRow(LoadRow(source, next, spanBegin, spanCount, span.data(), scratch.data()),
+                spanCount, source.opaque, pairs.data());
         HorizontalRow(pairs.data(), spanBegin, wx, paired,
                       ring.data() + size_t(next % ringRows) * values);
       }
