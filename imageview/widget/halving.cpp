@@ -60,7 +60,8 @@ void HalveRowPart(const PixelSource& in, int y, int begin, int count, uint8_t* o
   const int inBegin = 2 * begin;
   const int inCount = std::min(2 * count, in.width - inBegin);
   const uint8_t* r0 = in.Row(2 * y) + int64_t(inBegin) * in.bytesPerPixel;
-  const uint8_t* r1 = in.Row(std::min(2 * y + 1, in.height - 1)) + int64_t(inBegin) * in.bytesPerPixel;
+  const uint8_t* r1 =
+      in.Row(std::min(2 * y + 1, in.height - 1)) + int64_t(inBegin) * in.bytesPerPixel;
   if (in.bytesPerPixel == 3) {
     // Rows of 24-bit pixels are widened first, so that every row is halved
     // by the same vector loop.

@@ -1,13 +1,12 @@
-#include "imageview/widget/resampler.h"
-
-#include "widget_test_support.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
+
+#include "imageview/widget/resampler.h"
+#include "widget_test_support.h"
 
 namespace iv {
 namespace {
@@ -68,9 +67,7 @@ QImage ReferenceLanczos(const QImage& picture, double sx, double sy, const QRect
           total += w;
         }
       }
-      auto channel = [total](double v) {
-        return std::clamp(int(std::lround(v / total)), 0, 255);
-      };
+      auto channel = [total](double v) { return std::clamp(int(std::lround(v / total)), 0, 255); };
       out.setPixel(ox, oy, qRgb(channel(r), channel(g), channel(b)));
     }
   }
@@ -85,8 +82,13 @@ struct LanczosCase {
 
 TEST(Resampler, Lanczos3MatchesTheDefinition) {
   const LanczosCase cases[] = {
-      {0.3, 0.3, {}},  {0.5, 0.5, {}},  {0.74, 0.74, {}},           {1.6, 1.6, {}},
-      {2.5, 2.5, {}},  {0.6, 2.0, {}},  {2.5, 2.5, QRect(7, 11, 30, 20)},
+      {0.3, 0.3, {}},
+      {0.5, 0.5, {}},
+      {0.74, 0.74, {}},
+      {1.6, 1.6, {}},
+      {2.5, 2.5, {}},
+      {0.6, 2.0, {}},
+      {2.5, 2.5, QRect(7, 11, 30, 20)},
       {0.8, 0.8, QRect(3, 2, 9, 7)},
   };
   for (const QImage::Format format : {QImage::Format_BGR888, QImage::Format_RGB32}) {
@@ -120,6 +122,28 @@ TEST(Resampler, ExpandBgrWidensEveryPixel) {
   }
 }
 
+// An opaque source's fourth byte means nothing: whatever it holds, the
+// display pixels are those of the same colours with alpha 255, whether the
+// rectangle ends inside the picture or at its right edge.
+TEST(Resampler, OpaqueSourceIgnoresTheFourthByte) {
+  const QImage clean = NoisePicture(120, 80, 3, QImage::Format_RGB32);
+  QImage noisy = clean.copy();
+  for (int y = 0; y < noisy.height(); ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(noisy.scanLine(y));
+    for (int x = 0; x < noisy.width(); ++x)
+      row[x] = (row[x] & 0x00FFFFFFu) | uint32_t(x * 7 + y) << 24;
+  }
+  for (const double scale : {0.7, 1.6}) {
+    const int shown = int(120 * scale);
+    for (const QRect& rect :
+         {QRect(5, 4, shown / 2, 30), QRect(shown / 2, 4, shown - shown / 2, 30)}) {
+      const QImage out = Resampled(noisy, scale, scale, ResampleKernel::Lanczos3, rect);
+      EXPECT_EQ(out, Resampled(clean, scale, scale, ResampleKernel::Lanczos3, rect))
+          << "scale " << scale << " from " << rect.x();
+    }
+  }
+}
+
 TEST(Resampler, FullSizeCopiesPixels) {
   const QImage picture = NoisePicture(40, 30, 9, QImage::Format_BGR888);
   const QRect rect(5, 4, 30, 20);
@@ -136,7 +160,8 @@ TEST(Resampler, EvenColourStaysExact) {
     const QImage out = Resampled(picture, scale, scale, ResampleKernel::Lanczos3, rect);
     for (int y = 0; y < out.height(); ++y)
       for (int x = 0; x < out.width(); ++x)
-        ASSERT_EQ(out.pixel(x, y), qRgb(13, 200, 255)) << "scale " << scale << " at " << x << "," << y;
+        ASSERT_EQ(out.pixel(x, y), qRgb(13, 200, 255))
+            << "scale " << scale << " at " << x << "," << y;
   }
 }
 
@@ -153,8 +178,8 @@ TEST(Resampler, TranslucentColourNeverExceedsAlpha) {
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 16; ++x) picture.setPixel(x, y, (x / 2 + y / 2) % 2 ? 0xFFFFFFFFu : 0u);
   for (const double scale : {0.6, 2.5}) {
-    const QImage out =
-        Resampled(picture, scale, scale, ResampleKernel::Lanczos3, QRect(0, 0, int(16 * scale), int(16 * scale)));
+    const QImage out = Resampled(picture, scale, scale, ResampleKernel::Lanczos3,
+                                 QRect(0, 0, int(16 * scale), int(16 * scale)));
     for (int y = 0; y < out.height(); ++y) {
       const uint8_t* p = out.constScanLine(y);
       for (int x = 0; x < out.width(); ++x, p += 4)
