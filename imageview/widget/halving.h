@@ -4,9 +4,9 @@
 // can be halved on its own, so that a frame can read a reduced copy that is
 // not built yet straight from the rows it halves, with the same pixels.
 
-#include <cstdint>
-
 #include "resampler.h"
+
+#include <cstdint>
 
 namespace iv {
 

@@ -1,10 +1,11 @@
+#include "imageview/widget/framecache.h"
+
+#include "widget_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
-
-#include "imageview/widget/framecache.h"
-#include "widget_test_support.h"
 
 namespace iv {
 namespace {
@@ -71,7 +72,7 @@ TEST(FrameCache, AnotherPictureIsDrawnAfresh) {
 TEST(PictureLevels, LevelLeavesScaleBetweenHalfAndOne) {
   PictureLevels levels;
   levels.SetPicture(NoisePicture(600, 400, 1, QImage::Format_RGB32), true);
-  const std::pair<double, int> cases[] = {{4.0, 0},  {1.0, 0},  {0.5, 0}, {0.49, 1},
+  const std::pair<double, int> cases[] = {{4.0, 0},  {1.0, 0},  {0.5, 0},  {0.49, 1},
                                           {0.25, 1}, {0.24, 2}, {0.01, 6}};
   for (const auto& [scale, level] : cases) EXPECT_EQ(levels.LevelFor(scale), level) << scale;
 }
@@ -216,6 +217,7 @@ TEST(FrameCache, ReductionFromHalvingsStaysCloseToDirectLanczos) {
     EXPECT_LE(MaxChannelDifference(viaLevels, direct), 6) << "scale " << scale;
   }
 }
+
 
 // Levels built ahead a few rows at a time, whether the building is left
 // unfinished and a level is then asked for, or the building runs to the

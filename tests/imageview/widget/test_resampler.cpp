@@ -1,12 +1,13 @@
+#include "imageview/widget/resampler.h"
+
+#include "widget_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
-
-#include "imageview/widget/resampler.h"
-#include "widget_test_support.h"
 
 namespace iv {
 namespace {
@@ -67,7 +68,9 @@ QImage ReferenceLanczos(const QImage& picture, double sx, double sy, const QRect
           total += w;
         }
       }
-      auto channel = [total](double v) { return std::clamp(int(std::lround(v / total)), 0, 255); };
+      auto channel = [total](double v) {
+        return std::clamp(int(std::lround(v / total)), 0, 255);
+      };
       out.setPixel(ox, oy, qRgb(channel(r), channel(g), channel(b)));
     }
   }
@@ -82,13 +85,8 @@ struct LanczosCase {
 
 TEST(Resampler, Lanczos3MatchesTheDefinition) {
   const LanczosCase cases[] = {
-      {0.3, 0.3, {}},
-      {0.5, 0.5, {}},
-      {0.74, 0.74, {}},
-      {1.6, 1.6, {}},
-      {2.5, 2.5, {}},
-      {0.6, 2.0, {}},
-      {2.5, 2.5, QRect(7, 11, 30, 20)},
+      {0.3, 0.3, {}},  {0.5, 0.5, {}},  {0.74, 0.74, {}},           {1.6, 1.6, {}},
+      {2.5, 2.5, {}},  {0.6, 2.0, {}},  {2.5, 2.5, QRect(7, 11, 30, 20)},
       {0.8, 0.8, QRect(3, 2, 9, 7)},
   };
   for (const QImage::Format format : {QImage::Format_BGR888, QImage::Format_RGB32}) {
@@ -160,8 +158,7 @@ TEST(Resampler, EvenColourStaysExact) {
     const QImage out = Resampled(picture, scale, scale, ResampleKernel::Lanczos3, rect);
     for (int y = 0; y < out.height(); ++y)
       for (int x = 0; x < out.width(); ++x)
-        ASSERT_EQ(out.pixel(x, y), qRgb(13, 200, 255))
-            << "scale " << scale << " at " << x << "," << y;
+        ASSERT_EQ(out.pixel(x, y), qRgb(13, 200, 255)) << "scale " << scale << " at " << x << "," << y;
   }
 }
 
@@ -178,8 +175,8 @@ TEST(Resampler, TranslucentColourNeverExceedsAlpha) {
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 16; ++x) picture.setPixel(x, y, (x / 2 + y / 2) % 2 ? 0xFFFFFFFFu : 0u);
   for (const double scale : {0.6, 2.5}) {
-    const QImage out = Resampled(picture, scale, scale, ResampleKernel::Lanczos3,
-                                 QRect(0, 0, int(16 * scale), int(16 * scale)));
+    const QImage out =
+        Resampled(picture, scale, scale, ResampleKernel::Lanczos3, QRect(0, 0, int(16 * scale), int(16 * scale)));
     for (int y = 0; y < out.height(); ++y) {
       const uint8_t* p = out.constScanLine(y);
       for (int x = 0; x < out.width(); ++x, p += 4)
