@@ -5,6 +5,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace iv {
 namespace {
@@ -49,6 +52,55 @@ void HalveRow(const uint8_t* r0, const uint8_t* r1, int inWidth, bool opaque, ui
   }
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define QV_WIDE_HALVING 1
+
+// Rows of 24-bit pixels halved without widening them first, on 256-bit
+// vectors: four output pixels from eight pixels of each row at a time, as
+// long as the loads stay within the inWidth pixels of the rows. The sums
+// are those of HalveRow on the widened pixels (whose alpha is 255). Returns
+// the output pixels done.
+// Eight 24-bit pixels as 32-bit pixels (alpha 0), four in each half.
+__attribute__((target("avx2"))) __m256i LoadBgrWide(const uint8_t* in) {
+  const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1,
+                                          0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  const __m256i bytes = _mm256_inserti128_si256(
+      _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in))),
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 12)), 1);
+  return _mm256_shuffle_epi8(bytes, spread);
+}
+
+__attribute__((target("avx2"))) int HalveBgrRowWide(const uint8_t* r0, const uint8_t* r1,
+                                                     int inWidth, uint8_t* out) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i two = _mm256_set1_epi16(2);
+  const __m128i alpha = _mm_set1_epi32(int32_t(0xFF000000u));
+  int x = 0;
+  // Output pixels x .. x + 3 read bytes 6x .. 6x + 27 of each row.
+  for (; 6 * x + 28 <= 3 * inWidth && 2 * x + 8 <= inWidth; x += 4) {
+    const __m256i a = LoadBgrWide(r0 + 6 * x);
+    const __m256i b = LoadBgrWide(r1 + 6 * x);
+    const __m256i lo =
+        _mm256_add_epi16(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero));
+    const __m256i hi =
+        _mm256_add_epi16(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero));
+    // In each half: pixel 0 + 1 and pixel 2 + 3 of its four.
+    const __m256i sums =
+        _mm256_add_epi16(_mm256_unpacklo_epi64(lo, hi), _mm256_unpackhi_epi64(lo, hi));
+    const __m256i avg = _mm256_srli_epi16(_mm256_add_epi16(sums, two), 2);
+    const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(avg, avg), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * 4),
+                     _mm_or_si128(_mm256_castsi256_si128(bytes), alpha));
+  }
+  return x;
+}
+
+bool HasWideHalving() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
 }  // namespace
 
 int64_t HalvingScratchBytes(const PixelSource& in, int count) {
@@ -63,12 +115,17 @@ void HalveRowPart(const PixelSource& in, int y, int begin, int count, uint8_t* o
   const uint8_t* r1 =
       in.Row(std::min(2 * y + 1, in.height - 1)) + int64_t(inBegin) * in.bytesPerPixel;
   if (in.bytesPerPixel == 3) {
-    // Rows of 24-bit pixels are widened first, so that every row is halved
-    // by the same vector loop.
-    ExpandBgr(r0, inCount, scratch);
-    ExpandBgr(r1, inCount, scratch + int64_t(count) * 8);
-    r0 = scratch;
-    r1 = scratch + int64_t(count) * 8;
+    int done = 0;
+#ifdef QV_WIDE_HALVING
+    if (HasWideHalving()) done = HalveBgrRowWide(r0, r1, inCount, out);
+#endif
+    // The rest of the rows are widened first, so that they are halved by
+    // the loop of 32-bit rows.
+    ExpandBgr(r0 + done * 6, inCount - 2 * done, scratch);
+    ExpandBgr(r1 + done * 6, inCount - 2 * done, scratch + int64_t(count) * 8);
+    HalveRow(scratch, scratch + int64_t(count) * 8, inCount - 2 * done, in.opaque, out + done * 4,
+             count - done);
+    return;
   }
   HalveRow(r0, r1, inCount, in.opaque, out, count);
 }

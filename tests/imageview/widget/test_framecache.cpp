@@ -28,6 +28,25 @@ QImage Fresh(const QImage& picture, const FrameRequest& request) {
   return Pixels(cache.Render(levels, request));
 }
 
+// A picture of noise whose fourth byte is noise as well: alpha when the
+// format has it (premultiplied), a byte that means nothing otherwise.
+QImage NoiseWithFourthByte(int width, int height, QImage::Format format) {
+  QImage image = NoisePicture(width, height, 21, QImage::Format_ARGB32);
+  uint32_t state = 7;
+  for (int y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(image.scanLine(y));
+    for (int x = 0; x < width; ++x) {
+      state = state * 1664525u + 1013904223u;
+      row[x] = (row[x] & 0x00FFFFFFu) | (state & 0xFF000000u);
+    }
+  }
+  if (format == QImage::Format_RGB32) {
+    image.reinterpretAsFormat(QImage::Format_RGB32);
+    return image;
+  }
+  return image.convertToFormat(format);
+}
+
 TEST(FrameCache, ScrolledFramesEqualFullRedraws) {
   const QImage picture = NoisePicture(300, 220, 11, QImage::Format_BGR888);
   struct Case {
@@ -100,6 +119,41 @@ TEST(PictureLevels, HalvingAveragesTwoByTwo) {
   }
 }
 
+// Halving by its definition, on rows of every width up to several vector
+// steps: each channel of each pixel the rounded mean of its 2 x 2 pixels,
+// the last row and column of an odd picture taken twice; alpha 255 where
+// the picture is opaque.
+TEST(PictureLevels, HalvingMatchesTheDefinitionAtEveryWidth) {
+  for (const QImage::Format format :
+       {QImage::Format_BGR888, QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+    for (int width = 1; width <= 41; ++width) {
+      const QImage picture = NoiseWithFourthByte(width, 5, format);
+      const QImage argb = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+      const bool opaque = format != QImage::Format_ARGB32_Premultiplied;
+      PictureLevels levels;
+      levels.SetPicture(picture, true);
+      const PixelSource& half = levels.Level(1);
+      ASSERT_EQ(half.width, (width + 1) / 2);
+      for (int y = 0; y < half.height; ++y) {
+        for (int x = 0; x < half.width; ++x) {
+          const int x1 = std::min(2 * x + 1, width - 1);
+          const int y1 = std::min(2 * y + 1, 4);
+          const QRgb p[4] = {argb.pixel(2 * x, 2 * y), argb.pixel(x1, 2 * y),
+                             argb.pixel(2 * x, y1), argb.pixel(x1, y1)};
+          for (int c = 0; c < 4; ++c) {
+            const int shift = 8 * c;  // b, g, r, a
+            int sum = 2;
+            for (const QRgb v : p) sum += int(v >> shift & 0xFF);
+            const int expected = opaque && c == 3 ? 255 : sum >> 2;
+            ASSERT_EQ(half.Row(y)[x * 4 + c], expected)
+                << format << " width " << width << " at " << x << "," << y << " channel " << c;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(FrameCache, PreviewUntilTheReducedCopyIsBuilt) {
   // Two halvings away and too large to halve in passing: the first frame is
   // the nearest pixels of the picture, the frame after CompletePreview the
@@ -139,25 +193,6 @@ struct HalvedAsReadCase {
 };
 
 class HalvedAsReadTest : public ::testing::TestWithParam<HalvedAsReadCase> {};
-
-// A picture of noise whose fourth byte is noise as well: alpha when the
-// format has it (premultiplied), a byte that means nothing otherwise.
-QImage NoiseWithFourthByte(int width, int height, QImage::Format format) {
-  QImage image = NoisePicture(width, height, 21, QImage::Format_ARGB32);
-  uint32_t state = 7;
-  for (int y = 0; y < height; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(image.scanLine(y));
-    for (int x = 0; x < width; ++x) {
-      state = state * 1664525u + 1013904223u;
-      row[x] = (row[x] & 0x00FFFFFFu) | (state & 0xFF000000u);
-    }
-  }
-  if (format == QImage::Format_RGB32) {
-    image.reinterpretAsFormat(QImage::Format_RGB32);
-    return image;
-  }
-  return image.convertToFormat(format);
-}
 
 // The reduced copy a zoom-out needs, one halving past the picture and read
 // before it is built, gives the frames the built copy gives, the odd last
