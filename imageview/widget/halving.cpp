@@ -1,13 +1,9 @@
 #include "halving.h"
 
+#include "vectorunits.h"
+
 #include <algorithm>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
 
 namespace iv {
 namespace {
@@ -52,8 +48,7 @@ void HalveRow(const uint8_t* r0, const uint8_t* r1, int inWidth, bool opaque, ui
   }
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#define QV_WIDE_HALVING 1
+#ifdef QV_WIDE_VECTORS
 
 // Rows of 24-bit pixels halved without widening them first, on 256-bit
 // vectors: four output pixels from eight pixels of each row at a time, as
@@ -94,11 +89,6 @@ __attribute__((target("avx2"))) int HalveBgrRowWide(const uint8_t* r0, const uin
   }
   return x;
 }
-
-bool HasWideHalving() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
 #endif
 
 }  // namespace
@@ -116,8 +106,8 @@ void HalveRowPart(const PixelSource& in, int y, int begin, int count, uint8_t* o
       in.Row(std::min(2 * y + 1, in.height - 1)) + int64_t(inBegin) * in.bytesPerPixel;
   if (in.bytesPerPixel == 3) {
     int done = 0;
-#ifdef QV_WIDE_HALVING
-    if (HasWideHalving()) done = HalveBgrRowWide(r0, r1, inCount, out);
+#ifdef QV_WIDE_VECTORS
+    if (HasWideVectors()) done = HalveBgrRowWide(r0, r1, inCount, out);
 #endif
     // The rest of the rows are widened first, so that they are halved by
     // the loop of 32-bit rows.

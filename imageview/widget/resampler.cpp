@@ -2,18 +2,13 @@
 
 #include "halving.h"
 #include "parallelrows.h"
+#include "vectorunits.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
 
 namespace iv {
 namespace {
@@ -224,9 +219,7 @@ void VerticalRowFrom(int i, const int16_t* const* rows, const int16_t* w, int ta
   }
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#define QV_WIDE_VECTORS 1
-
+#ifdef QV_WIDE_VECTORS
 // The same two passes on 256-bit vectors, for processors that have them:
 // two output pixels at a time along x, 32 values at a time along y. The
 // sums are the same, so the results are the same to the bit.
@@ -309,15 +302,6 @@ __attribute__((target("ssse3"))) int ExpandBgrShuffled(const uint8_t* in, int co
   return x;
 }
 
-bool HasByteShuffle() {
-  static const bool has = __builtin_cpu_supports("ssse3");
-  return has;
-}
-
-bool HasWideVectors() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
 #endif
 
 void HorizontalRow(const int16_t* pairs, int spanBegin, const AxisWeights& wx,
