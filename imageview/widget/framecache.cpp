@@ -76,7 +76,7 @@ class FrameCache::RingFrame : public FrameRows {
     fPreview = false;
     if (kept.isEmpty()) {
       // Drawn afresh: the ring starts at the rectangle's corner, so that
-      // the rectangle is resampled in one piece.
+      // the rectangle is resampled at once, with no wrap to split it.
       fOrigin = rect.topLeft();
       Draw(levels, rect);
       return;
