@@ -10,7 +10,9 @@
 //   repaints what changed.
 // - BM_ZoomOutColdPaintOnly: the first zoom-out right after the picture is
 //   shown, before spare time has built any reduced copy: until the
-//   full-quality frame is painted (a quick preview comes first).
+//   full-quality frame is painted (at 37 % the half-size copy it needs is
+//   read from the picture's rows as the frame draws; a zoom-out two
+//   halvings or more away shows a quick preview first).
 // - BM_ZoomWarmPaintOnly: a zoom from 55 % once the reduced copies are
 //   built: until the full-quality frame is painted.
 // - BM_DrawImageBaseline: QPainter::drawImage of a client-sized frame onto

@@ -50,9 +50,9 @@ class FrameCache::RingFrame : public FrameRows {
 
   void Read(int y, int x, int count, uint32_t* out) const override {
     const auto* row = reinterpret_cast<const uint32_t*>(
-        fBuffer.constScanLine(Wrap(fLast.rect.top() + y, fBuffer.height())));
+        fBuffer.constScanLine(Wrap(fLast.rect.top() + y - fOrigin.y(), fBuffer.height())));
     const int width = fBuffer.width();
-    int column = Wrap(fLast.rect.left() + x, width);
+    int column = Wrap(fLast.rect.left() + x - fOrigin.x(), width);
     while (count > 0) {
       const int run = std::min(count, width - column);
       std::memcpy(out, row + column, size_t(run) * 4);
@@ -75,6 +75,9 @@ class FrameCache::RingFrame : public FrameRows {
     fValid = true;
     fPreview = false;
     if (kept.isEmpty()) {
+      // Drawn afresh: the ring starts at the rectangle's corner, so that
+      // the rectangle is resampled at once, with no wrap to split it.
+      fOrigin = rect.topLeft();
       Draw(levels, rect);
       return;
     }
@@ -94,7 +97,7 @@ class FrameCache::RingFrame : public FrameRows {
 
   bool IsPreview() const { return fPreview; }
   void CompletePreview(PictureLevels& levels) {
-    if (fPreview) levels.Level(fMissingLevel);
+    if (fPreview) levels.ReadOnDemand(fMissingLevel);
   }
 
  private:
@@ -106,21 +109,23 @@ class FrameCache::RingFrame : public FrameRows {
                 ? 0
                 : levels.LevelFor(std::min(fLast.scaleX, fLast.scaleY));
     ResampleKernel kernel = fLast.kernel;
-    if (!levels.QuickToReach(k)) {
+    if (!levels.Readable(k)) {
       fPreview = true;
       fMissingLevel = k;
       k = levels.BuiltLevelUpTo(k);
       kernel = ResampleKernel::Nearest;
     }
     const double factor = std::ldexp(1.0, k);
-    const PixelSource& source = levels.Level(k);
+    PixelSource halved;
+    const PixelSource source = levels.LevelOrHalving(k, halved);
     const int width = fBuffer.width();
     const int height = fBuffer.height();
     for (int y = part.top(); y <= part.bottom();) {
-      const int rows = std::min(part.bottom() + 1 - y, height - Wrap(y, height));
+      const int rows = std::min(part.bottom() + 1 - y, height - Wrap(y - fOrigin.y(), height));
       for (int x = part.left(); x <= part.right();) {
-        const int columns = std::min(part.right() + 1 - x, width - Wrap(x, width));
-        uint8_t* dest = fBuffer.scanLine(Wrap(y, height)) + Wrap(x, width) * 4;
+        const int columns = std::min(part.right() + 1 - x, width - Wrap(x - fOrigin.x(), width));
+        uint8_t* dest =
+            fBuffer.scanLine(Wrap(y - fOrigin.y(), height)) + Wrap(x - fOrigin.x(), width) * 4;
         Resample(source, fLast.scaleX * factor, fLast.scaleY * factor, kernel,
                  QRect(x, y, columns, rows), dest, fBuffer.bytesPerLine());
         x += columns;
@@ -133,6 +138,7 @@ class FrameCache::RingFrame : public FrameRows {
   bool fValid = false;
   bool fPreview = false;
   int fMissingLevel = 0;  // the copy a preview lacked
+  QPoint fOrigin;  // the display pixel at the buffer's first row and column
   QImage fBuffer;
 };
 

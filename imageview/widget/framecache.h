@@ -1,18 +1,24 @@
 #pragma once
 // The picture as last drawn: the resampled display pixels of the visible
 // rectangle at one scale, kept in a buffer that wraps around in both
-// directions (display pixel X, Y lives at column X mod width, row Y mod
-// height). Asked for another rectangle of the same size, picture and scale
+// directions (display pixel X, Y lives at column (X - X0) mod width, row
+// (Y - Y0) mod height, X0, Y0 the corner of the last rectangle drawn
+// afresh). Asked for another rectangle of the same size, picture and scale
 // (a scroll), the pixels both rectangles share are already in place and
 // only the uncovered strips are resampled. At scale 1 the picture's own
 // rows are read where the rectangle lies inside the picture.
 //
-// When the reduced copy a frame needs is not built yet and building it
-// would hold the frame up, the frame is first drawn quickly (nearest pixel
-// from the closest copy that is built) and marked as a preview; once
-// CompletePreview has built the copy, the next Render draws the same
-// rectangle at full quality. Both lie on the same display pixels, so the
-// full-quality frame replaces the preview without moving anything.
+// A reduced copy that is not built yet but lies one halving past a built
+// one is read straight from the rows it halves, as the frame reads them:
+// the same pixels, and only the part of the copy the frame shows. When the
+// copy a frame needs lies further away and building it would hold the
+// frame up, the frame is first drawn quickly (nearest pixel from the
+// closest copy that is built) and marked as a preview; after
+// CompletePreview, the next Render draws the same rectangle at full
+// quality, and so does every frame after it that needs the copy, reading
+// it as it is read one halving away until it is built (ahead, a part at a
+// time). Both lie on the same display pixels, so the full-quality frame
+// replaces the preview without moving anything.
 
 #include "picturelevels.h"
 
@@ -71,7 +77,8 @@ class FrameCache {
 
   // The frame drawn last is a preview.
   bool IsPreview() const;
-  // Builds the reduced copy the preview lacked.
+  // Frames are drawn at full quality from now on, even while the reduced
+  // copy the preview lacked is not built yet.
   void CompletePreview(PictureLevels& levels);
 
  private:

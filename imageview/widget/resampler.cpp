@@ -1,18 +1,14 @@
 #include "resampler.h"
 
+#include "halving.h"
 #include "parallelrows.h"
+#include "vectorunits.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
 
 namespace iv {
 namespace {
@@ -69,17 +65,24 @@ int ClampIndex(double position, int length) {
   return static_cast<int>(std::clamp(std::floor(position), 0.0, double(length - 1)));
 }
 
-// Source columns [spanBegin, spanBegin + count) of row y as 32-bit pixels.
-void LoadRow(const PixelSource& source, int y, int spanBegin, int count, uint8_t* out) {
+// Source columns [spanBegin, spanBegin + count + 1) of row y as 32-bit
+// pixels, the fourth byte as stored (the pixel after the span only where
+// the row has it): in place where the row holds them so, else in `span`.
+// `scratch` holds what halving a source's row needs.
+const uint8_t* LoadRow(const PixelSource& source, int y, int spanBegin, int count, uint8_t* span,
+                       uint8_t* scratch) {
+  if (source.halves) {
+    HalveRowPart(*source.halves, y, spanBegin, count, span, scratch);
+    return span;
+  }
   const uint8_t* in = source.Row(y) + int64_t(spanBegin) * source.bytesPerPixel;
   if (source.bytesPerPixel == 4) {
-    std::memcpy(out, in, size_t(count) * 4);
-    if (source.opaque) {
-      for (int x = 0; x < count; ++x) out[x * 4 + 3] = 255;
-    }
-    return;
+    if (spanBegin + count < source.width) return in;
+    std::memcpy(span, in, size_t(count) * 4);
+    return span;
   }
-  ExpandBgr(in, count, out);
+  ExpandBgr(in, count, span);
+  return span;
 }
 
 // The source row as the horizontal pass reads it: entry p holds pixels p
@@ -87,15 +90,19 @@ void LoadRow(const PixelSource& source, int y, int spanBegin, int count, uint8_t
 // multiply-add applies a pair of taps to all four channels.
 constexpr int kPairValues = 8;
 
-// Turns count + 1 pixels (32-bit b, g, r, a) into count entries.
-void PairRow(const uint8_t* pixels, int count, int16_t* out) {
+// Turns count + 1 pixels (32-bit b, g, r, a) into count entries; with
+// `opaque` every alpha becomes 255.
+void PairRow(const uint8_t* pixels, int count, bool opaque, int16_t* out) {
   int p = 0;
 #ifdef __SSE2__
   const __m128i zero = _mm_setzero_si128();
+  const __m128i alpha = _mm_set1_epi32(opaque ? int32_t(0xFF000000u) : 0);
   // Four entries from pixels p .. p + 4 at a time.
   for (; p + 4 <= count; p += 4) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + p * 4));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + p * 4 + 4));
+    const __m128i a = _mm_or_si128(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + p * 4)), alpha);
+    const __m128i b = _mm_or_si128(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + p * 4 + 4)), alpha);
     const __m128i lo = _mm_unpacklo_epi8(a, b);
     const __m128i hi = _mm_unpackhi_epi8(a, b);
     auto* o = reinterpret_cast<__m128i*>(out + p * kPairValues);
@@ -107,8 +114,9 @@ void PairRow(const uint8_t* pixels, int count, int16_t* out) {
 #endif
   for (; p < count; ++p) {
     for (int c = 0; c < 4; ++c) {
-      out[p * kPairValues + 2 * c] = pixels[p * 4 + c];
-      out[p * kPairValues + 2 * c + 1] = pixels[p * 4 + 4 + c];
+      const bool full = opaque && c == 3;
+      out[p * kPairValues + 2 * c] = full ? 255 : pixels[p * 4 + c];
+      out[p * kPairValues + 2 * c + 1] = full ? 255 : pixels[p * 4 + 4 + c];
     }
   }
 }
@@ -211,9 +219,7 @@ void VerticalRowFrom(int i, const int16_t* const* rows, const int16_t* w, int ta
   }
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#define QV_WIDE_VECTORS 1
-
+#ifdef QV_WIDE_VECTORS
 // The same two passes on 256-bit vectors, for processors that have them:
 // two output pixels at a time along x, 32 values at a time along y. The
 // sums are the same, so the results are the same to the bit.
@@ -281,10 +287,21 @@ __attribute__((target("avx2"))) void VerticalRowWide(const int16_t* const* rows,
   VerticalRowFrom(i, rows, w, taps, values, out);
 }
 
-bool HasWideVectors() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
+// Four pixels at a time by a byte shuffle, as long as the 16 bytes read
+// lie within the row; returns the pixels done.
+__attribute__((target("ssse3"))) int ExpandBgrShuffled(const uint8_t* in, int count,
+                                                       uint8_t* out) {
+  const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  const __m128i alpha = _mm_set1_epi32(int32_t(0xFF000000u));
+  int x = 0;
+  for (; x + 6 <= count; x += 4) {
+    const __m128i bgr = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x * 3));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * 4),
+                     _mm_or_si128(_mm_shuffle_epi8(bgr, spread), alpha));
+  }
+  return x;
 }
+
 #endif
 
 void HorizontalRow(const int16_t* pairs, int spanBegin, const AxisWeights& wx,
@@ -340,9 +357,12 @@ void CopyPixels(const PixelSource& source, const AxisWeights& wx, const AxisWeig
 }  // namespace
 
 void ExpandBgr(const uint8_t* in, int count, uint8_t* out) {
+  int x = 0;
+#ifdef QV_WIDE_VECTORS
+  if (HasByteShuffle()) x = ExpandBgrShuffled(in, count, out);
+#endif
   // Four bytes are read at a time; the last pixel is read byte by byte, as
   // its fourth byte may lie past the end of the rows.
-  int x = 0;
   for (; x + 1 < count; ++x) {
     uint32_t pixel;
     std::memcpy(&pixel, in + x * 3, 4);
@@ -419,7 +439,7 @@ void Resample(const PixelSource& source, double scaleX, double scaleY, ResampleK
       ComputeAxisWeights(kernel, source.width, scaleX, rect.left(), rect.width());
   const AxisWeights wy =
       ComputeAxisWeights(kernel, source.height, scaleY, rect.top(), rect.height());
-  if (wx.taps == 1 && wy.taps == 1) {
+  if (wx.taps == 1 && wy.taps == 1 && !source.halves) {
     CopyPixels(source, wx, wy, dest, destStride);
     return;
   }
@@ -436,13 +456,15 @@ void Resample(const PixelSource& source, double scaleX, double scaleY, ResampleK
     std::vector<int16_t> pairs(static_cast<size_t>(spanCount + 4) * kPairValues);
     std::vector<int16_t> ring(size_t(ringRows) * size_t(values));
     std::vector<const int16_t*> rows(static_cast<size_t>(ringRows));
+    std::vector<uint8_t> scratch(
+        source.halves ? size_t(HalvingScratchBytes(*source.halves, spanCount)) : 0);
     int next = wy.first[size_t(begin)];
     for (int y = begin; y < end; ++y) {
       const int top = wy.first[size_t(y)];
       // Windows only move down, so the ring holds every row still needed.
       for (next = std::max(next, top); next < top + ringRows; ++next) {
-        LoadRow(source, next, spanBegin, spanCount, span.data());
-        PairRow(span.data(), spanCount, pairs.data());
+        PairRow(LoadRow(source, next, spanBegin, spanCount, span.data(), scratch.data()),
+                spanCount, source.opaque, pairs.data());
         HorizontalRow(pairs.data(), spanBegin, wx, paired,
                       ring.data() + size_t(next % ringRows) * values);
       }

@@ -30,6 +30,9 @@ struct PixelSource {
   int bytesPerPixel = 4;  // 3 or 4
   // The fourth byte carries no alpha: every pixel counts as opaque.
   bool opaque = true;
+  // Set when the rows are stored nowhere: row y is then rows 2y and 2y + 1
+  // of *halves halved as they are read (bits stays null).
+  const PixelSource* halves = nullptr;
 
   const uint8_t* Row(int y) const { return bits + stride * y; }
   bool IsEmpty() const { return width <= 0 || height <= 0; }

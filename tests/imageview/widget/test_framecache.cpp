@@ -28,6 +28,25 @@ QImage Fresh(const QImage& picture, const FrameRequest& request) {
   return Pixels(cache.Render(levels, request));
 }
 
+// A picture of noise whose fourth byte is noise as well: alpha when the
+// format has it (premultiplied), a byte that means nothing otherwise.
+QImage NoiseWithFourthByte(int width, int height, QImage::Format format) {
+  QImage image = NoisePicture(width, height, 21, QImage::Format_ARGB32);
+  uint32_t state = 7;
+  for (int y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(image.scanLine(y));
+    for (int x = 0; x < width; ++x) {
+      state = state * 1664525u + 1013904223u;
+      row[x] = (row[x] & 0x00FFFFFFu) | (state & 0xFF000000u);
+    }
+  }
+  if (format == QImage::Format_RGB32) {
+    image.reinterpretAsFormat(QImage::Format_RGB32);
+    return image;
+  }
+  return image.convertToFormat(format);
+}
+
 TEST(FrameCache, ScrolledFramesEqualFullRedraws) {
   const QImage picture = NoisePicture(300, 220, 11, QImage::Format_BGR888);
   struct Case {
@@ -100,11 +119,47 @@ TEST(PictureLevels, HalvingAveragesTwoByTwo) {
   }
 }
 
+// Halving by its definition, on rows of every width up to several vector
+// steps: each channel of each pixel the rounded mean of its 2 x 2 pixels,
+// the last row and column of an odd picture taken twice; alpha 255 where
+// the picture is opaque.
+TEST(PictureLevels, HalvingMatchesTheDefinitionAtEveryWidth) {
+  for (const QImage::Format format :
+       {QImage::Format_BGR888, QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+    for (int width = 1; width <= 41; ++width) {
+      const QImage picture = NoiseWithFourthByte(width, 5, format);
+      const QImage argb = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+      const bool opaque = format != QImage::Format_ARGB32_Premultiplied;
+      PictureLevels levels;
+      levels.SetPicture(picture, true);
+      const PixelSource& half = levels.Level(1);
+      ASSERT_EQ(half.width, (width + 1) / 2);
+      for (int y = 0; y < half.height; ++y) {
+        for (int x = 0; x < half.width; ++x) {
+          const int x1 = std::min(2 * x + 1, width - 1);
+          const int y1 = std::min(2 * y + 1, 4);
+          const QRgb p[4] = {argb.pixel(2 * x, 2 * y), argb.pixel(x1, 2 * y),
+                             argb.pixel(2 * x, y1), argb.pixel(x1, y1)};
+          for (int c = 0; c < 4; ++c) {
+            const int shift = 8 * c;  // b, g, r, a
+            int sum = 2;
+            for (const QRgb v : p) sum += int(v >> shift & 0xFF);
+            const int expected = opaque && c == 3 ? 255 : sum >> 2;
+            ASSERT_EQ(half.Row(y)[x * 4 + c], expected)
+                << format << " width " << width << " at " << x << "," << y << " channel " << c;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(FrameCache, PreviewUntilTheReducedCopyIsBuilt) {
-  // Too large to halve in passing: the first frame is the nearest pixels of
-  // the picture, the frame after CompletePreview the full-quality one.
+  // Two halvings away and too large to halve in passing: the first frame is
+  // the nearest pixels of the picture, the frame after CompletePreview the
+  // full-quality one.
   const QImage picture = NoisePicture(1500, 1450, 5, QImage::Format_BGR888);
-  const double scale = 0.3;
+  const double scale = 0.2;
   FrameRequest request{1, scale, scale, ResampleKernel::Lanczos3, QRect(40, 30, 200, 150)};
   PictureLevels levels;
   levels.SetPicture(picture, true);
@@ -129,6 +184,57 @@ TEST(FrameCache, PreviewUntilTheReducedCopyIsBuilt) {
   EXPECT_EQ(full, Pixels(warm.Render(built, request)));
   EXPECT_FALSE(warm.IsPreview());
 }
+
+// How the fourth byte of a picture's pixels is taken.
+struct HalvedAsReadCase {
+  const char* name;
+  QImage::Format format;
+  bool useAlpha;
+};
+
+class HalvedAsReadTest : public ::testing::TestWithParam<HalvedAsReadCase> {};
+
+// The reduced copy a zoom-out needs, one halving past the picture and read
+// before it is built, gives the frames the built copy gives, the odd last
+// row and column included, whether drawn afresh or in the strips of a
+// scroll; and reading it builds nothing.
+TEST_P(HalvedAsReadTest, FramesEqualFramesFromTheBuiltCopy) {
+  const HalvedAsReadCase& c = GetParam();
+  const QImage picture = NoiseWithFourthByte(1501, 1451, c.format);
+  const double scale = 0.37;
+  const int shownWidth = int(std::ceil(1501 * scale));
+  const int shownHeight = int(std::ceil(1451 * scale));
+  const QPoint steps[] = {{0, 0}, {-9, -31}, {0, 17}, {-(shownWidth - 150), -(shownHeight - 100)}};
+  for (const ResampleKernel kernel : {ResampleKernel::Lanczos3, ResampleKernel::Linear}) {
+    PictureLevels lazy;
+    lazy.SetPicture(picture, c.useAlpha);
+    ASSERT_FALSE(lazy.QuickToReach(lazy.LevelFor(scale)));
+    PictureLevels built;
+    built.SetPicture(picture, c.useAlpha);
+    built.Level(built.LevelFor(scale));
+    FrameCache cache;
+    // The bottom right corner first.
+    FrameRequest request{1, scale, scale, kernel,
+                         QRect(shownWidth - 150, shownHeight - 100, 150, 100)};
+    for (const QPoint& step : steps) {
+      request.rect.translate(step);
+      const QImage frame = Pixels(cache.Render(lazy, request));
+      EXPECT_FALSE(cache.IsPreview());
+      FrameCache warm;
+      EXPECT_EQ(frame, Pixels(warm.Render(built, request)))
+          << c.name << " kernel " << int(kernel) << " at " << request.rect.x() << ","
+          << request.rect.y();
+    }
+    EXPECT_EQ(lazy.BuiltLevelUpTo(1), 0) << c.name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, HalvedAsReadTest,
+    ::testing::Values(HalvedAsReadCase{"24-bit", QImage::Format_BGR888, true},
+                      HalvedAsReadCase{"32-bit, fourth byte ignored", QImage::Format_RGB32, false},
+                      HalvedAsReadCase{"32-bit with alpha", QImage::Format_ARGB32_Premultiplied,
+                                       true}));
 
 TEST(FrameCache, ReductionFromHalvingsStaysCloseToDirectLanczos) {
   // A reduced copy must stand for the picture at the same place: a shift by

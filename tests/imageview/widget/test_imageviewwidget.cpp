@@ -268,18 +268,18 @@ TEST_F(ImageViewWidgetTest, ScrolledViewEqualsAFreshlyDrawnView) {
 }
 
 TEST_F(ImageViewWidgetTest, PreviewIsReplacedByTheFullQualityFrame) {
-  // Too large to halve in passing: a preview first, the full-quality frame
-  // once the events are processed, equal to a frame drawn with the reduced
-  // copy at hand.
+  // Two halvings away and too large to halve in passing: a preview first,
+  // the full-quality frame once the events are processed, equal to a frame
+  // drawn with the reduced copy at hand.
   Load(*widget, NoisePicture(1500, 1450, 8, QImage::Format_BGR888));
-  View().SetZoom(30);
+  View().SetZoom(20);
   const QImage preview = Shown();
   QApplication::processEvents();
   const QImage full = Shown();
   EXPECT_NE(full, preview);
   View().SetZoom(50);
   Shown();
-  View().SetZoom(30);
+  View().SetZoom(20);
   EXPECT_EQ(Shown(), full);
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace iv {
 namespace {
@@ -98,6 +99,45 @@ TEST(Resampler, Lanczos3MatchesTheDefinition) {
                                      ReferenceLanczos(picture, c.sx, c.sy, rect)),
                 1)
           << "scale " << c.sx << " x " << c.sy << ", format " << format;
+    }
+  }
+}
+
+// Rows of every length up to a few vector steps, read from the end of a
+// buffer so that a read past the last pixel would be seen by the sanitizers:
+// each pixel widened with alpha 255, nothing written past the last one.
+TEST(Resampler, ExpandBgrWidensEveryPixel) {
+  for (int count = 1; count <= 40; ++count) {
+    std::vector<uint8_t> in(size_t(count) * 3);
+    for (size_t i = 0; i < in.size(); ++i) in[i] = uint8_t(i * 37 + count);
+    std::vector<uint8_t> out(size_t(count) * 4 + 4, 0x5A);
+    ExpandBgr(in.data(), count, out.data());
+    for (int x = 0; x < count; ++x) {
+      for (int c = 0; c < 3; ++c) ASSERT_EQ(out[x * 4 + c], in[x * 3 + c]) << count << " " << x;
+      ASSERT_EQ(out[x * 4 + 3], 255) << count << " " << x;
+    }
+    for (size_t i = size_t(count) * 4; i < out.size(); ++i) ASSERT_EQ(out[i], 0x5A) << count;
+  }
+}
+
+// An opaque source's fourth byte means nothing: whatever it holds, the
+// display pixels are those of the same colours with alpha 255, whether the
+// rectangle ends inside the picture or at its right edge.
+TEST(Resampler, OpaqueSourceIgnoresTheFourthByte) {
+  const QImage clean = NoisePicture(120, 80, 3, QImage::Format_RGB32);
+  QImage noisy = clean.copy();
+  for (int y = 0; y < noisy.height(); ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(noisy.scanLine(y));
+    for (int x = 0; x < noisy.width(); ++x)
+      row[x] = (row[x] & 0x00FFFFFFu) | uint32_t(x * 7 + y) << 24;
+  }
+  for (const double scale : {0.7, 1.6}) {
+    const int shown = int(120 * scale);
+    for (const QRect& rect :
+         {QRect(5, 4, shown / 2, 30), QRect(shown / 2, 4, shown - shown / 2, 30)}) {
+      const QImage out = Resampled(noisy, scale, scale, ResampleKernel::Lanczos3, rect);
+      EXPECT_EQ(out, Resampled(clean, scale, scale, ResampleKernel::Lanczos3, rect))
+          << "scale " << scale << " from " << rect.x();
     }
   }
 }
