@@ -363,7 +363,9 @@ TEST_F(StartupReadTest, OwnFormatPictureIsDecodedBeforeTheApplicationIsAskedFor)
       iv::TImageView view;
       const bool taken = ahead.TakePicture(picture, view);
       EXPECT_EQ(taken, c.decodedAtOnce || started) << c.name << " started: " << started;
-      if (taken) EXPECT_EQ(view.IVBitmap()->Width(), 300) << c.name;
+      if (taken) {
+        EXPECT_EQ(view.IVBitmap()->Width(), 300) << c.name;
+      }
     }
   }
 }
