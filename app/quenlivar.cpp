@@ -10,8 +10,9 @@
 
 int main(int argc, char* argv[]) {
   // The file the program starts with is read while Qt and the window are
-  // set up (a picture once the application exists); the window checks that
-  // it names the same file.
+  // set up: a chart or a JPEG, PNG or JPEG 2000 picture from here on, a
+  // picture read through Qt once the application exists. The window checks
+  // that it names the same file.
   app::TStartupRead startupRead(
       argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString(),
       QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QLatin1Char('/'));

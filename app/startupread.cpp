@@ -1,6 +1,7 @@
 #include "app/startupread.h"
 
 #include "imageview/io/imageio.h"
+#include "imageview/io/pictureformats.h"
 #include "imageview/model/imageview.h"
 #include "support/errors.h"
 #include "viewstate/fields.h"
@@ -69,6 +70,8 @@ TStartupRead::TStartupRead(const QString& argument, const QString& programFolder
   if (!fChartFile.isEmpty()) {
     fChartView = std::make_unique<iv::TImageView>();
     fThread = std::thread([this] { fChart = ReadChart(fChartFile, *fChartView); });
+  } else if (iv::ChooseOwnReader(fPictureArgument) && QFileInfo(fPictureArgument).isFile()) {
+    StartDecoding();
   }
 }
 
@@ -76,6 +79,10 @@ void TStartupRead::StartPictureRead() {
   if (fPictureArgument.isEmpty() || fThread.joinable() ||
       !iv::TImageIO::IsReadable(fPictureArgument) || !QFileInfo(fPictureArgument).isFile())
     return;
+  StartDecoding();
+}
+
+void TStartupRead::StartDecoding() {
   fPictureFile = fPictureArgument;
   fPicture = std::make_unique<iv::TIVBitmap>();
   // Held as the picture of a new window's view is held.

@@ -40,8 +40,10 @@ class TStartupRead {
   // of the program file, ending in '/'.
   TStartupRead(const QString& argument, const QString& programFolder);
   // Starts decoding the picture the argument names, if it is one the
-  // loader reads, on a thread of its own. Called once the application
-  // exists: the loader looks Qt's image plugins up through it.
+  // loader reads through Qt and its decoding has not started yet, on a
+  // thread of its own. Called once the application exists: Qt's image
+  // readers need it. A picture for a reader of our own is decoded from the
+  // construction on.
   void StartPictureRead();
   // Waits for the thread.
   ~TStartupRead();
@@ -60,6 +62,7 @@ class TStartupRead {
 
  private:
   void Wait();
+  void StartDecoding();
 
   QString fChartFile;    // absolute; empty when no chart is read
   QString fPictureArgument;  // the argument when it names no chart

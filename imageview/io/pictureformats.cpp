@@ -70,7 +70,21 @@ const std::vector<PictureFormat>& PictureFormats() {
   return formats;
 }
 
+std::optional<ReaderChoice> ChooseOwnReader(const QString& fileName) {
+  const QString extension = QFileInfo(fileName).suffix().toLower();
+  if (extension.isEmpty()) return std::nullopt;
+  for (const KnownFormat& known : kKnownFormats) {
+    if (known.reader == PictureReader::Qt ||
+        !QString::fromLatin1(known.extensions).split(u' ').contains(extension))
+      continue;
+    return ReaderChoice{known.reader, {}, extension == QLatin1String("jp2")};
+  }
+  return std::nullopt;
+}
+
 std::optional<ReaderChoice> ChooseReader(const QString& fileName) {
+  // Our own readers are listed first and share no extension with Qt's.
+  if (std::optional<ReaderChoice> own = ChooseOwnReader(fileName)) return own;
   const QString extension = QFileInfo(fileName).suffix().toLower();
   if (extension.isEmpty()) return std::nullopt;
   const QList<QByteArray> qtKeys = QImageReader::supportedImageFormats();
@@ -81,7 +95,6 @@ std::optional<ReaderChoice> ChooseReader(const QString& fileName) {
     // ("tif", "svgz"); otherwise the format's key reads it ("pnm").
     const QByteArray ownKey = extension.toLatin1();
     if (format.reader == PictureReader::Qt && qtKeys.contains(ownKey)) choice.qtFormat = ownKey;
-    choice.jp2Container = extension == QLatin1String("jp2");
     return choice;
   }
   return std::nullopt;

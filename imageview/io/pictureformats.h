@@ -34,4 +34,9 @@ struct ReaderChoice {
 // The reader for the file name's extension (letter case ignored), or none.
 std::optional<ReaderChoice> ChooseReader(const QString& fileName);
 
+// The same choice when it falls on a reader of our own (JPEG, PNG, JPEG
+// 2000), else none. Asks nothing of Qt's image plugins, so it may be made,
+// and the file read, before the application exists.
+std::optional<ReaderChoice> ChooseOwnReader(const QString& fileName);
+
 }  // namespace iv

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "linehandoff.h"
 #include "pngchunkfilter.h"
 #include "readerbitmap.h"
 
@@ -207,27 +208,32 @@ constexpr int32_t kPassFirst[7] = {0, 4, 0, 2, 0, 1, 0};
 constexpr int32_t kPassStep[7] = {8, 8, 4, 4, 2, 2, 1};
 
 // Decodes every scanline into the bitmap; rowsDone counts the rows complete
-// so far (pictures that are not interlaced).
+// so far (pictures that are not interlaced). The lines are put into the
+// bitmap on a thread of their own while the next ones are decoded.
 bool ReadRows(spng_ctx* ctx, const PngChunkFilter& filter, const Header& h, TIVBitmap& bitmap,
               int32_t& rowsDone) {
   if (spng_decode_image(ctx, nullptr, 0, h.out.format, h.out.flags | SPNG_DECODE_PROGRESSIVE) != 0)
     return false;
   const int64_t width = h.ihdr.width;
-  std::vector<uint8_t> line(static_cast<size_t>((width * h.out.channels * h.out.bitDepth + 7) / 8));
+  const size_t lineBytes = static_cast<size_t>((width * h.out.channels * h.out.bitDepth + 7) / 8);
   const bool interlaced = h.ihdr.interlace_method == SPNG_INTERLACE_ADAM7;
+  TLineHandOff<Placement> placing(lineBytes, [&](const uint8_t* line, const Placement& p) {
+    PlaceScanline(line, h, p, bitmap);
+    if (!interlaced) rowsDone = p.y + 1;
+  });
   int error = 0;
   do {
     spng_row_info info{};
     if ((error = spng_get_row_info(ctx, &info)) != 0) break;
-    error = spng_decode_scanline(ctx, line.data(), line.size());
+    uint8_t* line = placing.Line();
+    error = spng_decode_scanline(ctx, line, lineBytes);
     if (error != 0 && error != SPNG_EOI) break;
     const int pass = interlaced ? info.pass : 6;
     const int32_t first = kPassFirst[pass], step = kPassStep[pass];
     const int32_t count = static_cast<int32_t>((width - first + step - 1) / step);
-    PlaceScanline(line.data(), h, {static_cast<int32_t>(info.row_num), first, step, count},
-                  bitmap);
-    if (!interlaced) rowsDone = static_cast<int32_t>(info.row_num) + 1;
+    placing.Hand({static_cast<int32_t>(info.row_num), first, step, count});
   } while (error == 0);
+  placing.Finish();
   // The rest of the image data and its checksums, as far as the end chunk;
   // a file that stops cleanly after its image data still counts as whole.
   return error == SPNG_EOI && (spng_decode_chunks(ctx) == 0 || filter.EndedBetweenChunks());
@@ -236,7 +242,10 @@ bool ReadRows(spng_ctx* ctx, const PngChunkFilter& filter, const Header& h, TIVB
 }  // namespace
 
 bool ReadPng(FILE* file, TIVBitmap& bitmap) {
-  Context ctx(spng_ctx_new(0));
+  // The image data's Adler-32 is not computed: on a large picture it takes
+  // as long as inflating itself, and every image data chunk's CRC-32 (a
+  // mismatch is an error) already covers the same bytes as stored.
+  Context ctx(spng_ctx_new(SPNG_CTX_IGNORE_ADLER32));
   if (!ctx) return false;
   PngChunkFilter filter(file);
   if (spng_set_png_stream(ctx.get(), ReadFiltered, &filter) != 0 ||

@@ -370,6 +370,28 @@ TEST_F(StartupReadTest, DamagedChartReadAheadIsReportedAndKeptAsideAsBefore) {
   ExpectSameStart(chart, "damaged chart");
 }
 
+// A picture for a reader of our own is decoded from the start; one read
+// through Qt waits for the application.
+TEST_F(StartupReadTest, OwnFormatPictureIsDecodedBeforeTheApplicationIsAskedFor) {
+  const struct {
+    const char* name;
+    bool decodedAtOnce;
+  } cases[] = {{"cat.png", true}, {"cat.jpg", true}, {"cat.bmp", false}};
+  for (const auto& c : cases) {
+    const QString picture = WritePicture(QString::fromLatin1(c.name), ChartImage(300, 200));
+    for (const bool started : {false, true}) {
+      app::TStartupRead ahead(picture, programDir.path() + QLatin1Char('/'));
+      if (started) ahead.StartPictureRead();
+      iv::TImageView view;
+      const bool taken = ahead.TakePicture(picture, view);
+      EXPECT_EQ(taken, c.decodedAtOnce || started) << c.name << " started: " << started;
+      if (taken) {
+        EXPECT_EQ(view.IVBitmap()->Width(), 300) << c.name;
+      }
+    }
+  }
+}
+
 TEST_F(StartupReadTest, ReadAheadServesOnlyItsOwnFileAndOnlyOnce) {
   const QString chart = ProgramFile(QStringLiteral("owl.chart"));
   WriteChart(chart);

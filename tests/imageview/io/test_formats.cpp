@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include "imageview/io/imageio.h"
+#include "imageview/io/pictureformats.h"
 
 namespace iv {
 namespace {
@@ -66,6 +67,37 @@ TEST(IsReadable, ChoosesByTheLastExtensionOfTheFileName) {
       {"", false},
   };
   for (const auto& c : cases) EXPECT_EQ(TImageIO::IsReadable(c.name), c.readable) << c.name;
+}
+
+// The choice made before the application exists falls on our own readers
+// only, and agrees with the full choice wherever it falls.
+TEST(ChooseOwnReader, TakesOurOwnFormatsOnlyAndAgreesWithTheFullChoice) {
+  const struct {
+    const char* name;
+    std::optional<PictureReader> reader;
+    bool jp2Container;
+  } cases[] = {
+      {"/charts/owl.png", PictureReader::Png, false},
+      {"OWL.JPG", PictureReader::Jpeg, false},
+      {"a.jfif", PictureReader::Jpeg, false},
+      {"b.JP2", PictureReader::Jpeg2000, true},
+      {"c.j2k", PictureReader::Jpeg2000, false},
+      {"d.bmp", std::nullopt, false},
+      {"e.svg", std::nullopt, false},
+      {"owl.png.txt", std::nullopt, false},
+      {"owl", std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    const std::optional<ReaderChoice> own = ChooseOwnReader(c.name);
+    ASSERT_EQ(own.has_value(), c.reader.has_value()) << c.name;
+    if (!own) continue;
+    EXPECT_EQ(own->reader, *c.reader) << c.name;
+    EXPECT_EQ(own->jp2Container, c.jp2Container) << c.name;
+    const std::optional<ReaderChoice> full = ChooseReader(c.name);
+    ASSERT_TRUE(full.has_value()) << c.name;
+    EXPECT_EQ(full->reader, own->reader) << c.name;
+    EXPECT_EQ(full->jp2Container, own->jp2Container) << c.name;
+  }
 }
 
 }  // namespace

@@ -170,6 +170,9 @@ std::vector<PngKind> Kinds() {
       {"Rgb8InterlacedOneColumn", RGB, 8, true, false, QByteArray(), 1, 9},
       {"Gray2InterlacedOneRow", G, 2, true, false, QByteArray(), 11, 1},
       {"Rgba8OnePixel", RGBA, 8, true, false, QByteArray(), 1, 1},
+      // More lines than the decoder hands to the placing thread at once.
+      {"Rgb8ManyLines", RGB, 8, false, false, QByteArray(), 37, 700},
+      {"Gray1InterlacedManyLines", G, 1, true, false, QByteArray(), 37, 700},
   };
 }
 
