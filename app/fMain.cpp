@@ -378,8 +378,16 @@ void TMainForm::FormShow(const QString& argument) {
       LoadChartState();
     }
   } catch (const std::exception& error) {
+    // The frame behind the box shows what the start could open.
+    MarkStartOpened();
     Dialogs().ShowError(this, ErrorMessage(error));
   }
+  MarkStartOpened();
+}
+
+void TMainForm::MarkStartOpened() {
+  fStartOpened = true;
+  update();
 }
 
 QString TMainForm::CommandLineFile(const QStringList& arguments) {
@@ -411,9 +419,10 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 }
 
 bool TMainForm::event(QEvent* event) {
-  // The file type is registered once the first frame is drawn, on a thread
-  // of its own: the start waits for none of it.
-  if (event->type() == QEvent::Paint && !fFileTypeRegistration) {
+  // The file type is registered once the first frame with the start-up
+  // chart or picture is drawn, on a thread of its own: neither the start
+  // nor the picture's decoding shares the machine with it.
+  if (event->type() == QEvent::Paint && fStartOpened && !fFileTypeRegistration) {
     QTimer::singleShot(0, this, [this] {
       if (!fFileTypeRegistration)
         fFileTypeRegistration =

@@ -222,12 +222,18 @@ class TMainForm : public QWidget {
   // Scrolls down (never up) so that the picture row `pictureY` comes to the
   // top of the view as far as the scroll range allows.
   void ScrollDownToPictureY(int32_t pictureY);
+  // The start has opened its chart or picture (or failed to): the next frame
+  // shows it, and starts the file-type registration.
+  void MarkStartOpened();
 
   std::unique_ptr<TFormDialogs> fDialogs;
   std::unique_ptr<iv::TImageIO> fImageIO;
   std::unique_ptr<platform::TStepSound> fStepSound;
-  // Started after the first frame; see event().
+  // Started after the first frame that shows what the start opened; see
+  // event().
   std::unique_ptr<platform::TChartFileTypeRegistration> fFileTypeRegistration;
+  // FormShow has opened the start-up chart or picture (or found none).
+  bool fStartOpened = false;
   TStartupRead* fStartupRead = nullptr;
   // A chart file that could not be read; the next write keeps it aside.
   QString fUnreadChartFile;

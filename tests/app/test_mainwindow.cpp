@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTranslator>
@@ -233,6 +234,23 @@ TEST_F(MainFormTest, FileTypeIsRegisteredAfterTheFirstFrameNotBefore) {
   form->FormShow(QString());
   QCoreApplication::processEvents();
   form.reset();
+}
+
+// Frames drawn before the start has opened its chart or picture (the empty
+// window while a picture is still being decoded) do not start it.
+TEST_F(MainFormTest, FileTypeWaitsForTheFrameWithTheStartUpChart) {
+  const QString entry = qEnvironmentVariable("XDG_DATA_HOME") +
+                        QStringLiteral("/applications/quenlivar.desktop");
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  QTest::qWait(200);
+  EXPECT_FALSE(QFile::exists(entry)) << "registered before the start opened its chart";
+  form->FormShow(QString());
+  const QDeadlineTimer deadline(10000);
+  while (!QFile::exists(entry) && !deadline.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  EXPECT_TRUE(QFile::exists(entry));
 }
 
 TEST(QtTranslations, RussianLocaleGivesQtsOwnButtonsInRussian) {
