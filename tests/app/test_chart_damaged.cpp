@@ -1,7 +1,6 @@
 // A chart damaged in one place is reported when it is opened and kept
 // aside, byte for byte, before the next write replaces it.
 #include <QByteArray>
-#include <QFile>
 #include <functional>
 #include <ostream>
 
@@ -12,11 +11,8 @@
 namespace {
 
 using apptest::MainFormTest;
-
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using apptest::ReadAll;
+using apptest::WriteAll;
 
 void PutInt32(QByteArray& bytes, qsizetype offset, int32_t value) {
   const auto bits = static_cast<uint32_t>(value);
@@ -112,9 +108,7 @@ class ChartDamagedTest : public MainFormTest, public ::testing::WithParamInterfa
     const qsizetype layers = damaged.indexOf("PICTURELAYERS");
     EXPECT_GT(layers, kSelectionWidth);
     GetParam().apply(damaged, layers);
-    QFile file(chart);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    EXPECT_EQ(file.write(damaged), damaged.size());
+    EXPECT_TRUE(WriteAll(chart, damaged));
     return chart;
   }
   QByteArray damaged;

@@ -1,5 +1,6 @@
 // Replacing a chart file: the old file survives every failure.
 #include "app/safefilewrite.h"
+#include "app_test_support.h"
 #include "support/errors.h"
 
 #include <QDir>
@@ -22,19 +23,11 @@
 
 namespace {
 
+using apptest::ReadAll;
+using apptest::WriteAll;
+
 using app::TOldFile;
 using app::WriteFileSafely;
-
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(bytes);
-}
 
 std::function<void(vs::TStream&)> Writes(const QByteArray& bytes) {
   return [bytes](vs::TStream& stream) { stream.WriteBuffer(bytes.constData(), bytes.size()); };
@@ -124,7 +117,7 @@ TEST_F(SafeWriteTest, KeepAsideWithoutAnOldFileOnlyWrites) {
 
 TEST_F(SafeWriteTest, WriterFailingHalfWayLeavesTheOldFileAndNoLitter) {
   const QString chart = Path(QStringLiteral("owl.chart"));
-  WriteAll(chart, "good chart");
+  ASSERT_TRUE(WriteAll(chart, "good chart"));
   for (TOldFile mode : {TOldFile::Replace, TOldFile::KeepAside}) {
     EXPECT_THROW(WriteFileSafely(chart, mode,
                                  [](vs::TStream& stream) {
@@ -142,7 +135,7 @@ TEST_F(SafeWriteTest, FailuresNameTheChartAndTheReason) {
   // A directory where the chart should go cannot be replaced by a file.
   const QString directory = Path(QStringLiteral("folder.chart"));
   ASSERT_TRUE(QDir().mkpath(directory));
-  WriteAll(directory + QStringLiteral("/inside"), "kept");
+  ASSERT_TRUE(WriteAll(directory + QStringLiteral("/inside"), "kept"));
   const struct {
     QString path;
     QString reason;
@@ -166,7 +159,7 @@ TEST_F(SafeWriteTest, FailuresNameTheChartAndTheReason) {
 TEST_F(SafeWriteTest, FollowsALinkAndKeepsPermissions) {
   const QString real = Path(QStringLiteral("real.chart"));
   const QString link = Path(QStringLiteral("link.chart"));
-  WriteAll(real, "old");
+  ASSERT_TRUE(WriteAll(real, "old"));
   ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), 0640), 0);
   ASSERT_TRUE(QFile::link(real, link));
   WriteFileSafely(link, TOldFile::Replace, Writes("new"));
@@ -179,7 +172,7 @@ TEST_F(SafeWriteTest, FollowsALinkAndKeepsPermissions) {
 
 TEST_F(SafeWriteTest, ReadOnlyChartIsRefusedUnderItsOwnName) {
   const QString chart = Path(QStringLiteral("c.chart"));
-  WriteAll(chart, "read-only chart");
+  ASSERT_TRUE(WriteAll(chart, "read-only chart"));
   ASSERT_EQ(::chmod(QFile::encodeName(chart).constData(), 0444), 0);
   const WithoutWriteOverride readOnly;
   if (!readOnly.Holds()) GTEST_SKIP() << "cannot give up the right to write any file";
@@ -201,7 +194,7 @@ TEST_F(SafeWriteTest, FullDiskNamesTheChartAndTheReason) {
   const SmallDisk small(disk);
   if (!small.Mounted()) GTEST_SKIP() << "no small file system can be mounted here";
   const QString chart = disk + QStringLiteral("/owl.chart");
-  WriteAll(chart, "good chart");
+  ASSERT_TRUE(WriteAll(chart, "good chart"));
   const struct {
     const char* what;
     std::function<void(vs::TStream&)> write;
@@ -229,7 +222,7 @@ TEST_F(SafeWriteTest, FullDiskNamesTheChartAndTheReason) {
 
 TEST_F(SafeWriteTest, FreshFilesLeftByEarlierWritesOfTheChartGoAndNothingElse) {
   const QString chart = Path(QStringLiteral("owl.chart"));
-  WriteAll(chart, "old");
+  ASSERT_TRUE(WriteAll(chart, "old"));
   const QStringList left = {QStringLiteral(".owl.chart.0123abcd.tmp"),
                             QStringLiteral(".owl.chart.ffffffff.tmp")};
   const QStringList others = {
@@ -239,7 +232,7 @@ TEST_F(SafeWriteTest, FreshFilesLeftByEarlierWritesOfTheChartGoAndNothingElse) {
       QStringLiteral(".other.chart.0123abcd.tmp"), QStringLiteral(".xowl.chart.0123abcd.tmp"),
       QStringLiteral(".owl.chart.bak"),
   };
-  for (const QString& name : left + others) WriteAll(Path(name), "something");
+  for (const QString& name : left + others) ASSERT_TRUE(WriteAll(Path(name), "something"));
   // Neither a folder nor a link of that form is a fresh file of the chart.
   ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral(".owl.chart.00000000.tmp")));
   ASSERT_TRUE(QFile::link(Path(QStringLiteral(".owl.chart.bak")),
@@ -265,7 +258,7 @@ TEST_F(SafeWriteTest, FreshFilesLeftByEarlierWritesOfTheChartGoAndNothingElse) {
 
 TEST_F(SafeWriteTest, WriteKilledHalfWayLeavesNothingForTheNextWrite) {
   const QString chart = Path(QStringLiteral("owl.chart"));
-  WriteAll(chart, "good chart");
+  ASSERT_TRUE(WriteAll(chart, "good chart"));
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
   const pid_t writer = ::fork();
@@ -296,8 +289,8 @@ TEST(FreeBackupName, CountsUpPastTakenNames) {
   QTemporaryDir dir;
   const QString chart = dir.filePath(QStringLiteral("a.chart"));
   EXPECT_EQ(app::FreeBackupName(chart), chart + QStringLiteral(".bak"));
-  WriteAll(chart + QStringLiteral(".bak"), "x");
-  WriteAll(chart + QStringLiteral(".bak1"), "x");
+  ASSERT_TRUE(WriteAll(chart + QStringLiteral(".bak"), "x"));
+  ASSERT_TRUE(WriteAll(chart + QStringLiteral(".bak1"), "x"));
   EXPECT_EQ(app::FreeBackupName(chart), chart + QStringLiteral(".bak2"));
 }
 

@@ -15,19 +15,10 @@
 namespace {
 
 using apptest::MainFormTest;
+using apptest::ReadAll;
+using apptest::WriteAll;
 
 constexpr int32_t kNone = std::numeric_limits<int32_t>::max();
-
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  file.write(bytes);
-}
 
 int32_t Int32At(const QByteArray& bytes, int offset) {
   uint32_t bits = 0;
@@ -190,7 +181,7 @@ TEST_F(ChartStateTest, BuildNumberDecidesWhetherTheHeaderCounts) {
   for (int32_t build : {0, -5, 1, 1004}) {
     QByteArray bytes = written;
     PutInt32(bytes, 14, build);
-    WriteAll(DefaultChart(), bytes);
+    ASSERT_TRUE(WriteAll(DefaultChart(), bytes));
     CreateForm();
     form->FLastPictureFilename = QStringLiteral("kept");
     form->FFilename = DefaultChart();
@@ -219,7 +210,7 @@ TEST_F(ChartStateTest, ChartCutShortInItsHeaderOpensEmptyAndIsKeptAside) {
   // Every field boundary of the header, and inside the path.
   for (int size : {0, 10, 14, 17, 18, 21, 22, 34, 38, 42, 45, 46, 50, 63, 64, 300, 511}) {
     const QString chart = ProgramFile(QStringLiteral("cut%1.chart").arg(size));
-    WriteAll(chart, written.left(size));
+    ASSERT_TRUE(WriteAll(chart, written.left(size)));
     CreateForm();
     form->FLastPictureFilename = QStringLiteral("kept");
     form->FFilename = chart;
@@ -242,8 +233,8 @@ TEST_F(ChartStateTest, ForeignOrDamagedFileIsKeptAsideBeforeItIsReplaced) {
   for (const QByteArray& content : {foreign, damaged}) {
     const QString chart = ProgramFile(content == foreign ? QStringLiteral("foreign.chart")
                                                          : QStringLiteral("damaged.chart"));
-    WriteAll(chart, content);
-    WriteAll(chart + QStringLiteral(".bak"), "an older backup");
+    ASSERT_TRUE(WriteAll(chart, content));
+    ASSERT_TRUE(WriteAll(chart + QStringLiteral(".bak"), "an older backup"));
     CreateForm();
     form->FFilename = chart;
     try {

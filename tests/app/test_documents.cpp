@@ -20,11 +20,8 @@
 namespace {
 
 using apptest::MainFormTest;
-
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using apptest::ReadAll;
+using apptest::WriteAll;
 
 class DocumentsTest : public MainFormTest {
  protected:
@@ -49,9 +46,7 @@ class DocumentsTest : public MainFormTest {
     form->FFilename = good;
     form->SaveChartState();
     const QString chart = ProgramFile(name);
-    QFile file(chart);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(ReadAll(good).chopped(300));
+    EXPECT_TRUE(WriteAll(chart, ReadAll(good).chopped(300)));
     return chart;
   }
 };

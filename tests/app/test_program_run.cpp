@@ -1,5 +1,6 @@
 // The program itself, started from its binary: what only a whole run shows.
 #include "app/chartfile.h"
+#include "app_test_support.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -15,15 +16,8 @@
 
 namespace {
 
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool WriteAll(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
+using apptest::ReadAll;
+using apptest::WriteAll;
 
 // A copy of the program in a folder of its own (its settings and default
 // chart live beside it), run on the offscreen platform with the desktop

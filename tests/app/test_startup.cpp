@@ -19,6 +19,7 @@
 namespace {
 
 using apptest::MainFormTest;
+using apptest::ReadAll;
 
 constexpr int32_t kNothing = std::numeric_limits<int32_t>::max();
 
@@ -36,11 +37,6 @@ std::optional<app::TChartHeader> ReadHeader(const QString& path) {
 
 Band HeaderBand(const app::TChartHeader& header) {
   return {header.X1, header.Y1, header.X2, header.Y2};
-}
-
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QString Canonical(const QString& path) { return QFileInfo(path).canonicalFilePath(); }
