@@ -22,16 +22,6 @@ T Next(std::deque<T>& queue, T fallback) {
 
 }  // namespace
 
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool WriteAll(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 QString FakeDialogs::ExecuteOpenDialog(QWidget*) {
   log << QStringLiteral("open");
   return Next(openAnswers, QString());

@@ -16,11 +16,6 @@
 
 namespace apptest {
 
-// The whole content of a file; empty when it cannot be read.
-QByteArray ReadAll(const QString& path);
-// Makes `bytes` the whole content of a file; false when it cannot be written.
-bool WriteAll(const QString& path, const QByteArray& bytes);
-
 // Answers queued by the test; every question asked is recorded.
 class FakeDialogs : public app::TFormDialogs {
  public:

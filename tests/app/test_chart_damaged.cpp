@@ -5,14 +5,15 @@
 #include <ostream>
 
 #include "app_test_support.h"
+#include "tests/common/filebytes.h"
 
 #include "skin/titlebar.h"
 
 namespace {
 
 using apptest::MainFormTest;
-using apptest::ReadAll;
-using apptest::WriteAll;
+using qvtest::ReadBytes;
+using qvtest::WriteBytes;
 
 void PutInt32(QByteArray& bytes, qsizetype offset, int32_t value) {
   const auto bits = static_cast<uint32_t>(value);
@@ -104,11 +105,11 @@ class ChartDamagedTest : public MainFormTest, public ::testing::WithParamInterfa
     const QString chart = ProgramFile(QStringLiteral("owl.chart"));
     form->FFilename = chart;
     form->SaveChartState();
-    damaged = ReadAll(chart);
+    damaged = ReadBytes(chart);
     const qsizetype layers = damaged.indexOf("PICTURELAYERS");
     EXPECT_GT(layers, kSelectionWidth);
     GetParam().apply(damaged, layers);
-    EXPECT_TRUE(WriteAll(chart, damaged));
+    EXPECT_TRUE(WriteBytes(chart, damaged));
     return chart;
   }
   QByteArray damaged;
@@ -126,8 +127,8 @@ TEST_P(ChartDamagedTest, IsReportedAndKeptAsideBeforeItIsReplaced) {
                 .arg(chart, GetParam().reason)
                 .toStdString());
   EXPECT_TRUE(form->close());
-  EXPECT_EQ(ReadAll(chart + QStringLiteral(".bak")), damaged);
-  EXPECT_EQ(ReadAll(chart).left(14), "QUENLIVARSTATE");
+  EXPECT_EQ(ReadBytes(chart + QStringLiteral(".bak")), damaged);
+  EXPECT_EQ(ReadBytes(chart).left(14), "QUENLIVARSTATE");
 }
 
 // The captions follow what the view holds after the failure, not the
