@@ -1,6 +1,7 @@
 #include "app/chartfile.h"
 
 #include "viewstate/fields.h"
+#include "viewstate/statehead.h"
 #include "viewstate/stream.h"
 
 #include <algorithm>
@@ -100,16 +101,8 @@ bool IsChartFileName(const QString& fileName) {
 }
 
 bool StartsWithViewState(vs::TStream& stream) {
-  static constexpr char kSignature[] = "PICTUREVIEWSTATE";
-  static constexpr int kSignatureSize = sizeof kSignature - 1;
-  char bytes[kSignatureSize + 4] = {};
   stream.SetPosition(kChartHeaderSize);
-  if (stream.Read(bytes, sizeof bytes) != sizeof bytes ||
-      std::memcmp(bytes, kSignature, kSignatureSize) != 0)
-    return false;
-  int32_t version = 0;
-  std::memcpy(&version, bytes + kSignatureSize, sizeof version);
-  return version > 0;
+  return vs::ReadStateHead(stream).has_value();
 }
 
 }  // namespace app

@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 
-
 namespace app {
 
 namespace {
@@ -80,7 +79,7 @@ void TMainForm::LoadChartState() {
   // next write goes to.
   auto showFailedRead = qScopeGuard([this] {
     FFirstRowY = -1;
-    UpdateZoomCaption(-1.0);
+    UpdateZoomCaption(kCurrentZoom);
     UpdateRowCaption();
     UpdateTitleCaption();
   });
@@ -106,7 +105,7 @@ void TMainForm::LoadChartState() {
   if (header)
     view.Select(header->X1, header->Y1, ExclusiveEdge(header->X2), ExclusiveEdge(header->Y2));
   ImageView1->setFocus();
-  UpdateZoomCaption(-1.0);
+  UpdateZoomCaption(kCurrentZoom);
   const iv::TIVBox band = view.SelectedRect();
   if (band.height < kMinBandHeight || band.width < kMinBandWidth) ResetSelection();
   UpdateRowCaption();

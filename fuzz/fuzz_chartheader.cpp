@@ -2,19 +2,14 @@
 // no more than the header's 512 bytes and never past the input, and what it
 // recognises is written back into a header that reads the same.
 
+#include "fuzz_require.h"
 #include "app/chartfile.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
-void Require(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "chart header not read back alike: %s\n", what);
-  std::abort();
-}
+constexpr fuzz::Checks Require("chart header not read back alike");
 
 }  // namespace
 

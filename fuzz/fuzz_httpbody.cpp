@@ -3,6 +3,7 @@
 // with the program's socket error, but never crash, pass its size limit or
 // give malformed text.
 
+#include "fuzz_require.h"
 #include "support/http_body.h"
 #include "support/vok_cl.h"
 
@@ -10,18 +11,12 @@
 #include <QString>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
 constexpr qsizetype kLimit = 64 * 1024;
 
-void Require(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "malformed decoded body: %s\n", what);
-  std::abort();
-}
+constexpr fuzz::Checks Require("malformed decoded body");
 
 // The text comes as CR LF lines: every CR followed by LF, every LF after a
 // CR, the last line ended, and no lone UTF-16 surrogate.

@@ -2,22 +2,17 @@
 // program's read error, but never crash, read outside its input or leave
 // the view inconsistent.
 
+#include "fuzz_require.h"
 #include "imageview/model/imageview.h"
 #include "support/errors.h"
 #include "viewstate/viewstate.h"
 
 #include <cstdint>
-#include <cstdlib>
-#include <cstdio>
 #include <vector>
 
 namespace {
 
-void Require(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "inconsistent view after reading: %s\n", what);
-  std::abort();
-}
+constexpr fuzz::Checks Require("inconsistent view after reading");
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_require.h"
 #include "imageview/io/imageio.h"
 #include "imageview/io/picturelimits.h"
 #include "imageview/model/ivbitmap.h"
@@ -23,11 +24,7 @@ namespace {
 
 constexpr int64_t kCapMiB = 24;
 
-void Require(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "inconsistent picture after loading: %s\n", what);
-  std::abort();
-}
+constexpr fuzz::Checks Require("inconsistent picture after loading");
 
 // The file each input is written to, one per extension, in the temporary
 // folder.

@@ -12,19 +12,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
+#include "fuzz_require.h"
 #include "support/profile_file.h"
 
 namespace {
 
-void Require(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "settings file: %s\n", what);
-  std::abort();
-}
+constexpr fuzz::Checks Require("settings file");
 
 QString Text(FuzzedDataProvider& input, size_t longest) {
   const std::string bytes = input.ConsumeRandomLengthString(longest);

@@ -1,6 +1,7 @@
 // Arbitrary bytes as the update server's version file, read as the update
 // check reads it: never a crash, and the values found are whole lines' ends.
 
+#include "fuzz_require.h"
 #include "app/versionfile.h"
 #include "support/http_body.h"
 
@@ -8,16 +9,10 @@
 #include <QString>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
-void Require(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "inconsistent version file values: %s\n", what);
-  std::abort();
-}
+constexpr fuzz::Checks Require("inconsistent version file values");
 
 bool HasLineBreak(const QString& value) {
   return value.contains(u'\r') || value.contains(u'\n');

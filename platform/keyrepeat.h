@@ -32,8 +32,6 @@ class TKeyRepeatFilter {
  public:
   explicit TKeyRepeatFilter(bool releasesMayRepeat) : fReleasesMayRepeat(releasesMayRepeat) {}
 
-  bool ReleasesMayRepeat() const { return fReleasesMayRepeat; }
-
   // A key went down: whether this press is the key's first (not a repeat).
   bool Press(uint16_t key, quint64 timestamp, bool markedRepeat);
 

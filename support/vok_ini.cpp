@@ -62,10 +62,6 @@ void IniDocument::WriteBool(const QString& section, const QString& key, bool val
   WriteString(section, key, BoolText(value));
 }
 
-void IniDocument::WriteDateTime(const QString& section, const QString& key, double value) {
-  WriteString(section, key, IniDateTimeText(value));
-}
-
 void IniDocument::Commit() const { fFile.Commit(FlushToDisk::No); }
 
 bool IniReadBool(const QString& fileName, const QString& section, const QString& key, bool def) {

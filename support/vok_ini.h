@@ -56,7 +56,6 @@ class IniDocument {
   void WriteString(const QString& section, const QString& key, const QString& value);
   void WriteInteger(const QString& section, const QString& key, int32_t value);
   void WriteBool(const QString& section, const QString& key, bool value);
-  void WriteDateTime(const QString& section, const QString& key, double value);
 
   // Throws EIniFileException ("Unable to write to %s") when the file cannot
   // be written; it then keeps its old content and none of the changes.

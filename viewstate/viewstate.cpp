@@ -3,12 +3,12 @@
 #include "fields.h"
 #include "layers.h"
 #include "selection.h"
+#include "statehead.h"
 
 #include "support/errors.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,10 +19,6 @@ using iv::TImageView;
 using iv::TIVRSOptions;
 
 namespace {
-
-constexpr char kSignature[16] = {'P', 'I', 'C', 'T', 'U', 'R', 'E', 'V',
-                                 'I', 'E', 'W', 'S', 'T', 'A', 'T', 'E'};
-constexpr int32_t kVersion = 2;
 
 // The record's settings as read, applied only once the layers are in.
 struct StoredSettings {
@@ -143,9 +139,8 @@ class PaintLock {
 }  // namespace
 
 void SaveState(TImageView& view, TStream& stream) {
+  WriteStateHead(stream);
   FieldWriter out(stream);
-  out.Bytes(kSignature, sizeof kSignature);
-  out.Int32(kVersion);
   SaveSelectionToStream(view, stream);
   out.Double(view.ZoomX());
   out.Double(view.ZoomY());
@@ -232,15 +227,12 @@ bool LoadStateBody(TImageView& view, TStream& stream, int32_t version) {
 }  // namespace
 
 bool LoadState(TImageView& view, TStream& stream) {
-  uint8_t head[20];
-  if (stream.Read(head, sizeof head) != sizeof head) return false;
-  int32_t version = 0;
-  std::memcpy(&version, head + 16, 4);
-  if (std::memcmp(head, kSignature, sizeof kSignature) != 0 || version <= 0) return false;
+  const std::optional<int32_t> version = ReadStateHead(stream);
+  if (!version) return false;
 
   const int64_t start = stream.Position();
   try {
-    return LoadStateBody(view, stream, version);
+    return LoadStateBody(view, stream, *version);
   } catch (const vok::EReadError&) {
     // The selection's mask, stored as it is, can take most of a chart, so a
     // chart cut short mostly ends inside it: what is missing then is the

@@ -1,22 +1,19 @@
 // A chart damaged in one place is reported when it is opened and kept
 // aside, byte for byte, before the next write replaces it.
 #include <QByteArray>
-#include <QFile>
 #include <functional>
 #include <ostream>
 
 #include "app_test_support.h"
+#include "tests/common/filebytes.h"
 
 #include "skin/titlebar.h"
 
 namespace {
 
 using apptest::MainFormTest;
-
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using qvtest::ReadBytes;
+using qvtest::WriteBytes;
 
 void PutInt32(QByteArray& bytes, qsizetype offset, int32_t value) {
   const auto bits = static_cast<uint32_t>(value);
@@ -108,13 +105,11 @@ class ChartDamagedTest : public MainFormTest, public ::testing::WithParamInterfa
     const QString chart = ProgramFile(QStringLiteral("owl.chart"));
     form->FFilename = chart;
     form->SaveChartState();
-    damaged = ReadAll(chart);
+    damaged = ReadBytes(chart);
     const qsizetype layers = damaged.indexOf("PICTURELAYERS");
     EXPECT_GT(layers, kSelectionWidth);
     GetParam().apply(damaged, layers);
-    QFile file(chart);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    EXPECT_EQ(file.write(damaged), damaged.size());
+    EXPECT_TRUE(WriteBytes(chart, damaged));
     return chart;
   }
   QByteArray damaged;
@@ -132,8 +127,8 @@ TEST_P(ChartDamagedTest, IsReportedAndKeptAsideBeforeItIsReplaced) {
                 .arg(chart, GetParam().reason)
                 .toStdString());
   EXPECT_TRUE(form->close());
-  EXPECT_EQ(ReadAll(chart + QStringLiteral(".bak")), damaged);
-  EXPECT_EQ(ReadAll(chart).left(14), "QUENLIVARSTATE");
+  EXPECT_EQ(ReadBytes(chart + QStringLiteral(".bak")), damaged);
+  EXPECT_EQ(ReadBytes(chart).left(14), "QUENLIVARSTATE");
 }
 
 // The captions follow what the view holds after the failure, not the

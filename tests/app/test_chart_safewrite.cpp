@@ -1,5 +1,6 @@
 // Replacing a chart file: the old file survives every failure.
 #include "app/safefilewrite.h"
+#include "tests/common/filebytes.h"
 #include "support/errors.h"
 
 #include <QDir>
@@ -22,19 +23,11 @@
 
 namespace {
 
+using qvtest::ReadBytes;
+using qvtest::WriteBytes;
+
 using app::TOldFile;
 using app::WriteFileSafely;
-
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(bytes);
-}
 
 std::function<void(vs::TStream&)> Writes(const QByteArray& bytes) {
   return [bytes](vs::TStream& stream) { stream.WriteBuffer(bytes.constData(), bytes.size()); };
@@ -100,19 +93,19 @@ class SafeWriteTest : public ::testing::Test {
 TEST_F(SafeWriteTest, CreatesReplacesAndKeepsAside) {
   const QString chart = Path(QStringLiteral("owl.chart"));
   WriteFileSafely(chart, TOldFile::Replace, Writes("first"));
-  EXPECT_EQ(ReadAll(chart), "first");
+  EXPECT_EQ(ReadBytes(chart), "first");
   WriteFileSafely(chart, TOldFile::Replace, Writes("second"));
-  EXPECT_EQ(ReadAll(chart), "second");
+  EXPECT_EQ(ReadBytes(chart), "second");
   EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("owl.chart")});
 
   // Kept-aside files never replace one another.
   WriteFileSafely(chart, TOldFile::KeepAside, Writes("third"));
   WriteFileSafely(chart, TOldFile::KeepAside, Writes("fourth"));
   WriteFileSafely(chart, TOldFile::KeepAside, Writes("fifth"));
-  EXPECT_EQ(ReadAll(chart), "fifth");
-  EXPECT_EQ(ReadAll(chart + QStringLiteral(".bak")), "second");
-  EXPECT_EQ(ReadAll(chart + QStringLiteral(".bak1")), "third");
-  EXPECT_EQ(ReadAll(chart + QStringLiteral(".bak2")), "fourth");
+  EXPECT_EQ(ReadBytes(chart), "fifth");
+  EXPECT_EQ(ReadBytes(chart + QStringLiteral(".bak")), "second");
+  EXPECT_EQ(ReadBytes(chart + QStringLiteral(".bak1")), "third");
+  EXPECT_EQ(ReadBytes(chart + QStringLiteral(".bak2")), "fourth");
   EXPECT_EQ(Entries(dir.path()).size(), 4);
 }
 
@@ -124,7 +117,7 @@ TEST_F(SafeWriteTest, KeepAsideWithoutAnOldFileOnlyWrites) {
 
 TEST_F(SafeWriteTest, WriterFailingHalfWayLeavesTheOldFileAndNoLitter) {
   const QString chart = Path(QStringLiteral("owl.chart"));
-  WriteAll(chart, "good chart");
+  ASSERT_TRUE(WriteBytes(chart, "good chart"));
   for (TOldFile mode : {TOldFile::Replace, TOldFile::KeepAside}) {
     EXPECT_THROW(WriteFileSafely(chart, mode,
                                  [](vs::TStream& stream) {
@@ -132,7 +125,7 @@ TEST_F(SafeWriteTest, WriterFailingHalfWayLeavesTheOldFileAndNoLitter) {
                                    throw vok::EWriteError(QStringLiteral("Stream write error"));
                                  }),
                  vok::EWriteError);
-    EXPECT_EQ(ReadAll(chart), "good chart");
+    EXPECT_EQ(ReadBytes(chart), "good chart");
     EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("owl.chart")});
   }
 }
@@ -142,7 +135,7 @@ TEST_F(SafeWriteTest, FailuresNameTheChartAndTheReason) {
   // A directory where the chart should go cannot be replaced by a file.
   const QString directory = Path(QStringLiteral("folder.chart"));
   ASSERT_TRUE(QDir().mkpath(directory));
-  WriteAll(directory + QStringLiteral("/inside"), "kept");
+  ASSERT_TRUE(WriteBytes(directory + QStringLiteral("/inside"), "kept"));
   const struct {
     QString path;
     QString reason;
@@ -159,19 +152,19 @@ TEST_F(SafeWriteTest, FailuresNameTheChartAndTheReason) {
                 QStringLiteral("Cannot create file \"%1\". %2").arg(c.path, c.reason));
     }
   }
-  EXPECT_EQ(ReadAll(directory + QStringLiteral("/inside")), "kept");
+  EXPECT_EQ(ReadBytes(directory + QStringLiteral("/inside")), "kept");
   EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("folder.chart")});
 }
 
 TEST_F(SafeWriteTest, FollowsALinkAndKeepsPermissions) {
   const QString real = Path(QStringLiteral("real.chart"));
   const QString link = Path(QStringLiteral("link.chart"));
-  WriteAll(real, "old");
+  ASSERT_TRUE(WriteBytes(real, "old"));
   ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), 0640), 0);
   ASSERT_TRUE(QFile::link(real, link));
   WriteFileSafely(link, TOldFile::Replace, Writes("new"));
   EXPECT_TRUE(QFileInfo(link).isSymLink());
-  EXPECT_EQ(ReadAll(real), "new");
+  EXPECT_EQ(ReadBytes(real), "new");
   struct stat info {};
   ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
@@ -179,7 +172,7 @@ TEST_F(SafeWriteTest, FollowsALinkAndKeepsPermissions) {
 
 TEST_F(SafeWriteTest, ReadOnlyChartIsRefusedUnderItsOwnName) {
   const QString chart = Path(QStringLiteral("c.chart"));
-  WriteAll(chart, "read-only chart");
+  ASSERT_TRUE(WriteBytes(chart, "read-only chart"));
   ASSERT_EQ(::chmod(QFile::encodeName(chart).constData(), 0444), 0);
   const WithoutWriteOverride readOnly;
   if (!readOnly.Holds()) GTEST_SKIP() << "cannot give up the right to write any file";
@@ -191,7 +184,7 @@ TEST_F(SafeWriteTest, ReadOnlyChartIsRefusedUnderItsOwnName) {
       EXPECT_EQ(error.Message(),
                 QStringLiteral("Cannot create file \"%1\". Permission denied").arg(chart));
     }
-    EXPECT_EQ(ReadAll(chart), "read-only chart");
+    EXPECT_EQ(ReadBytes(chart), "read-only chart");
     EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("c.chart")});
   }
 }
@@ -201,7 +194,7 @@ TEST_F(SafeWriteTest, FullDiskNamesTheChartAndTheReason) {
   const SmallDisk small(disk);
   if (!small.Mounted()) GTEST_SKIP() << "no small file system can be mounted here";
   const QString chart = disk + QStringLiteral("/owl.chart");
-  WriteAll(chart, "good chart");
+  ASSERT_TRUE(WriteBytes(chart, "good chart"));
   const struct {
     const char* what;
     std::function<void(vs::TStream&)> write;
@@ -222,14 +215,14 @@ TEST_F(SafeWriteTest, FullDiskNamesTheChartAndTheReason) {
                 QStringLiteral("Cannot write file \"%1\". No space left on device").arg(chart))
           << c.what;
     }
-    EXPECT_EQ(ReadAll(chart), "good chart") << c.what;
+    EXPECT_EQ(ReadBytes(chart), "good chart") << c.what;
     EXPECT_EQ(Entries(disk), QStringList{QStringLiteral("owl.chart")}) << c.what;
   }
 }
 
 TEST_F(SafeWriteTest, FreshFilesLeftByEarlierWritesOfTheChartGoAndNothingElse) {
   const QString chart = Path(QStringLiteral("owl.chart"));
-  WriteAll(chart, "old");
+  ASSERT_TRUE(WriteBytes(chart, "old"));
   const QStringList left = {QStringLiteral(".owl.chart.0123abcd.tmp"),
                             QStringLiteral(".owl.chart.ffffffff.tmp")};
   const QStringList others = {
@@ -239,7 +232,7 @@ TEST_F(SafeWriteTest, FreshFilesLeftByEarlierWritesOfTheChartGoAndNothingElse) {
       QStringLiteral(".other.chart.0123abcd.tmp"), QStringLiteral(".xowl.chart.0123abcd.tmp"),
       QStringLiteral(".owl.chart.bak"),
   };
-  for (const QString& name : left + others) WriteAll(Path(name), "something");
+  for (const QString& name : left + others) ASSERT_TRUE(WriteBytes(Path(name), "something"));
   // Neither a folder nor a link of that form is a fresh file of the chart.
   ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral(".owl.chart.00000000.tmp")));
   ASSERT_TRUE(QFile::link(Path(QStringLiteral(".owl.chart.bak")),
@@ -257,7 +250,7 @@ TEST_F(SafeWriteTest, FreshFilesLeftByEarlierWritesOfTheChartGoAndNothingElse) {
   QStringList after = Entries(dir.path());
   std::sort(after.begin(), after.end());
   EXPECT_EQ(after, expected);
-  EXPECT_EQ(ReadAll(chart), "new");
+  EXPECT_EQ(ReadBytes(chart), "new");
   // The write's own fresh file was there while it wrote.
   EXPECT_EQ(whileWriting.size(), expected.size() + 1);
   for (const QString& name : left) EXPECT_FALSE(whileWriting.contains(name)) << qPrintable(name);
@@ -265,7 +258,7 @@ TEST_F(SafeWriteTest, FreshFilesLeftByEarlierWritesOfTheChartGoAndNothingElse) {
 
 TEST_F(SafeWriteTest, WriteKilledHalfWayLeavesNothingForTheNextWrite) {
   const QString chart = Path(QStringLiteral("owl.chart"));
-  WriteAll(chart, "good chart");
+  ASSERT_TRUE(WriteBytes(chart, "good chart"));
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
   const pid_t writer = ::fork();
@@ -285,19 +278,19 @@ TEST_F(SafeWriteTest, WriteKilledHalfWayLeavesNothingForTheNextWrite) {
   ::close(ready[0]);
   ::close(ready[1]);
   ASSERT_EQ(Entries(dir.path()).size(), 2) << qPrintable(Entries(dir.path()).join(' '));
-  EXPECT_EQ(ReadAll(chart), "good chart");
+  EXPECT_EQ(ReadBytes(chart), "good chart");
 
   WriteFileSafely(chart, TOldFile::Replace, Writes("next chart"));
   EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("owl.chart")});
-  EXPECT_EQ(ReadAll(chart), "next chart");
+  EXPECT_EQ(ReadBytes(chart), "next chart");
 }
 
 TEST(FreeBackupName, CountsUpPastTakenNames) {
   QTemporaryDir dir;
   const QString chart = dir.filePath(QStringLiteral("a.chart"));
   EXPECT_EQ(app::FreeBackupName(chart), chart + QStringLiteral(".bak"));
-  WriteAll(chart + QStringLiteral(".bak"), "x");
-  WriteAll(chart + QStringLiteral(".bak1"), "x");
+  ASSERT_TRUE(WriteBytes(chart + QStringLiteral(".bak"), "x"));
+  ASSERT_TRUE(WriteBytes(chart + QStringLiteral(".bak1"), "x"));
   EXPECT_EQ(app::FreeBackupName(chart), chart + QStringLiteral(".bak2"));
 }
 

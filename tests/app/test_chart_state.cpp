@@ -1,6 +1,7 @@
 // The window's chart state file: writing it, reading it back, and what a
 // damaged or foreign file does.
 #include "app_test_support.h"
+#include "tests/common/filebytes.h"
 
 #include "support/errors.h"
 #include "skin/titlebar.h"
@@ -15,19 +16,10 @@
 namespace {
 
 using apptest::MainFormTest;
+using qvtest::ReadBytes;
+using qvtest::WriteBytes;
 
 constexpr int32_t kNone = std::numeric_limits<int32_t>::max();
-
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  file.write(bytes);
-}
 
 int32_t Int32At(const QByteArray& bytes, int offset) {
   uint32_t bits = 0;
@@ -73,7 +65,7 @@ TEST_F(ChartStateTest, DefaultChartLiesInTheProgramFolder) {
 
 TEST_F(ChartStateTest, EmptyViewChartHoldsTheEmptyBandAndAViewState) {
   form->SaveChartState();
-  const QByteArray bytes = ReadAll(DefaultChart());
+  const QByteArray bytes = ReadBytes(DefaultChart());
   ASSERT_GT(bytes.size(), 532);
   EXPECT_EQ(bytes.left(14), "QUENLIVARSTATE");
   EXPECT_EQ(Int32At(bytes, 14), 1003);
@@ -148,7 +140,7 @@ TEST_F(ChartStateTest, PicturePathOfAtMost64UnitsComesBack) {
     CreateForm();
     form->FLastPictureFilename = c.path;
     form->SaveChartState();
-    const QByteArray bytes = ReadAll(DefaultChart());
+    const QByteArray bytes = ReadBytes(DefaultChart());
     EXPECT_EQ(Int32At(bytes, 42), c.length);
     CreateForm();
     form->FLastPictureFilename = QStringLiteral("before");
@@ -186,11 +178,11 @@ TEST_F(ChartStateTest, BuildNumberDecidesWhetherTheHeaderCounts) {
   form->FLastPictureFilename = QStringLiteral("owl.png");
   form->TopPanel->setVisible(false);
   form->SaveChartState();
-  const QByteArray written = ReadAll(DefaultChart());
+  const QByteArray written = ReadBytes(DefaultChart());
   for (int32_t build : {0, -5, 1, 1004}) {
     QByteArray bytes = written;
     PutInt32(bytes, 14, build);
-    WriteAll(DefaultChart(), bytes);
+    ASSERT_TRUE(WriteBytes(DefaultChart(), bytes));
     CreateForm();
     form->FLastPictureFilename = QStringLiteral("kept");
     form->FFilename = DefaultChart();
@@ -215,11 +207,11 @@ TEST_F(ChartStateTest, BuildNumberDecidesWhetherTheHeaderCounts) {
 TEST_F(ChartStateTest, ChartCutShortInItsHeaderOpensEmptyAndIsKeptAside) {
   form->FLastPictureFilename = QStringLiteral("clipboard");
   form->SaveChartState();
-  const QByteArray written = ReadAll(DefaultChart());
+  const QByteArray written = ReadBytes(DefaultChart());
   // Every field boundary of the header, and inside the path.
   for (int size : {0, 10, 14, 17, 18, 21, 22, 34, 38, 42, 45, 46, 50, 63, 64, 300, 511}) {
     const QString chart = ProgramFile(QStringLiteral("cut%1.chart").arg(size));
-    WriteAll(chart, written.left(size));
+    ASSERT_TRUE(WriteBytes(chart, written.left(size)));
     CreateForm();
     form->FLastPictureFilename = QStringLiteral("kept");
     form->FFilename = chart;
@@ -227,23 +219,23 @@ TEST_F(ChartStateTest, ChartCutShortInItsHeaderOpensEmptyAndIsKeptAside) {
     EXPECT_TRUE(form->View().IsEmpty()) << size;
     EXPECT_EQ(form->FFirstRowY, -1) << size;
     form->SaveChartState();
-    EXPECT_EQ(ReadAll(chart + QStringLiteral(".bak")), written.left(size)) << size;
-    EXPECT_EQ(ReadAll(chart).left(14), "QUENLIVARSTATE") << size;
+    EXPECT_EQ(ReadBytes(chart + QStringLiteral(".bak")), written.left(size)) << size;
+    EXPECT_EQ(ReadBytes(chart).left(14), "QUENLIVARSTATE") << size;
   }
 }
 
 TEST_F(ChartStateTest, ForeignOrDamagedFileIsKeptAsideBeforeItIsReplaced) {
   LoadSamplePicture();
   form->SaveChartState();
-  const QByteArray good = ReadAll(DefaultChart());
+  const QByteArray good = ReadBytes(DefaultChart());
   const QByteArray foreign = "name=value\nanother program's file\n";
   // The picture data cut off half-way.
   const QByteArray damaged = good.left(good.size() - 200);
   for (const QByteArray& content : {foreign, damaged}) {
     const QString chart = ProgramFile(content == foreign ? QStringLiteral("foreign.chart")
                                                          : QStringLiteral("damaged.chart"));
-    WriteAll(chart, content);
-    WriteAll(chart + QStringLiteral(".bak"), "an older backup");
+    ASSERT_TRUE(WriteBytes(chart, content));
+    ASSERT_TRUE(WriteBytes(chart + QStringLiteral(".bak"), "an older backup"));
     CreateForm();
     form->FFilename = chart;
     try {
@@ -252,8 +244,8 @@ TEST_F(ChartStateTest, ForeignOrDamagedFileIsKeptAsideBeforeItIsReplaced) {
       // The damaged picture data are reported; the file must survive all the same.
     }
     form->SaveChartState();
-    EXPECT_EQ(ReadAll(chart + QStringLiteral(".bak")), "an older backup");
-    EXPECT_EQ(ReadAll(chart + QStringLiteral(".bak1")), content);
+    EXPECT_EQ(ReadBytes(chart + QStringLiteral(".bak")), "an older backup");
+    EXPECT_EQ(ReadBytes(chart + QStringLiteral(".bak1")), content);
     // Once kept aside, the next write simply replaces the new chart.
     form->SaveChartState();
     EXPECT_FALSE(QFile::exists(chart + QStringLiteral(".bak2")));
@@ -267,7 +259,7 @@ TEST_F(ChartStateTest, GoodChartIsReplacedWithoutCopies) {
   form->View().Select(0, 0, 100, 40);
   form->SaveChartState();
   EXPECT_FALSE(QFile::exists(DefaultChart() + QStringLiteral(".bak")));
-  EXPECT_EQ(Int32At(ReadAll(DefaultChart()), 34), 39);
+  EXPECT_EQ(Int32At(ReadBytes(DefaultChart()), 34), 39);
 }
 
 TEST_F(ChartStateTest, FailedWriteNamesTheChartAndWritesNoSettings) {

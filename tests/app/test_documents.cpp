@@ -1,6 +1,7 @@
 // The document commands: open, paste and save as, with the dialogs answered
 // in advance.
 #include "app_test_support.h"
+#include "tests/common/filebytes.h"
 
 #include "support/errors.h"
 #include "skin/titlebar.h"
@@ -20,11 +21,8 @@
 namespace {
 
 using apptest::MainFormTest;
-
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using qvtest::ReadBytes;
+using qvtest::WriteBytes;
 
 class DocumentsTest : public MainFormTest {
  protected:
@@ -49,9 +47,7 @@ class DocumentsTest : public MainFormTest {
     form->FFilename = good;
     form->SaveChartState();
     const QString chart = ProgramFile(name);
-    QFile file(chart);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(ReadAll(good).chopped(300));
+    EXPECT_TRUE(WriteBytes(chart, ReadBytes(good).chopped(300)));
     return chart;
   }
 };
@@ -157,13 +153,13 @@ TEST_F(DocumentsTest, PictureWhoseChartExistsStartsAFreshChart) {
   form->FFirstRowY = 50;
   form->View().SetZoom(200);
   form->SaveChartState();
-  const QByteArray saved = ReadAll(chart);
+  const QByteArray saved = ReadBytes(chart);
 
   OpenPictureAsChart(chart);
   EXPECT_EQ(form->FFirstRowY, -1);
   EXPECT_EQ(Band(), (iv::TIVBox{0, 166, 299, 33}));
   EXPECT_DOUBLE_EQ(form->View().ZoomX(), 100.0);
-  EXPECT_EQ(ReadAll(chart), saved);  // the open wrote the chart once more, unchanged
+  EXPECT_EQ(ReadBytes(chart), saved);  // the open wrote the chart once more, unchanged
 }
 
 TEST_F(DocumentsTest, OpenChartReadsItWithoutAskingInAnyLetterCase) {
@@ -248,7 +244,7 @@ TEST_F(DocumentsTest, ConfirmedPasteStartsAChartInTheDefaultFile) {
   }
   // The chart that was left had its own file and was written there.
   EXPECT_TRUE(QFile::exists(chart));
-  EXPECT_TRUE(ReadAll(chart).startsWith("QUENLIVARSTATE"));
+  EXPECT_TRUE(ReadBytes(chart).startsWith("QUENLIVARSTATE"));
 }
 
 TEST_F(DocumentsTest, SaveAsProposesTheChartOrThePictureName) {
@@ -279,7 +275,7 @@ TEST_F(DocumentsTest, SaveAsWritesTheNewFileAndLeavesTheOldOne) {
   const QString owl = ProgramFile(QStringLiteral("owl.chart"));
   OpenPictureAsChart(owl);
   form->SaveChartState();
-  const QByteArray before = ReadAll(owl);
+  const QByteArray before = ReadBytes(owl);
   form->FFirstRowY = 150;
   const QString copy = ProgramFile(QStringLiteral("copy.chart"));
   const QString bare = ProgramFile(QStringLiteral("copy"));
@@ -288,9 +284,9 @@ TEST_F(DocumentsTest, SaveAsWritesTheNewFileAndLeavesTheOldOne) {
     form->ActionSaveAsExecute();
     EXPECT_EQ(form->FFilename, target);
     EXPECT_EQ(Title(), QFileInfo(target).fileName() + QStringLiteral(" : Квенливар, 1.3"));
-    EXPECT_TRUE(ReadAll(target).startsWith("QUENLIVARSTATE"));
+    EXPECT_TRUE(ReadBytes(target).startsWith("QUENLIVARSTATE"));
   }
-  EXPECT_EQ(ReadAll(owl), before);
+  EXPECT_EQ(ReadBytes(owl), before);
   EXPECT_TRUE(IniText().contains(QStringLiteral("chart=") + bare)) << qPrintable(IniText());
 }
 
@@ -318,7 +314,7 @@ TEST_F(DocumentsTest, UnreadableChartChosenInOpenSurvivesTheNextWrite) {
   form->LoadPicture(WritePicture(QStringLiteral("owl.png"), ChartImage(300, 200)));
   form->FFilename = ProgramFile(QStringLiteral("good.chart"));
   form->SaveChartState();
-  const QByteArray good = ReadAll(form->FFilename);
+  const QByteArray good = ReadBytes(form->FFilename);
   const struct {
     const char* name;
     QByteArray content;
@@ -345,7 +341,7 @@ TEST_F(DocumentsTest, UnreadableChartChosenInOpenSurvivesTheNextWrite) {
     EXPECT_EQ(form->FFilename, chart);
     EXPECT_EQ(Title(), QString::fromLatin1(c.name) + QStringLiteral(" : Квенливар, 1.3"));
     form->SaveChartState();
-    EXPECT_EQ(ReadAll(chart + QStringLiteral(".bak")), c.content) << c.name;
+    EXPECT_EQ(ReadBytes(chart + QStringLiteral(".bak")), c.content) << c.name;
   }
 }
 
@@ -390,12 +386,12 @@ TEST_F(DocumentsTest, OpenPictureKeepsAnExistingChartOfItsNameAside) {
   form->FFirstRowY = 50;
   form->SaveChartState();
   for (const QString& backup : {QStringLiteral(".bak"), QStringLiteral(".bak1")}) {
-    const QByteArray earlier = ReadAll(chart);
+    const QByteArray earlier = ReadBytes(chart);
     CreateForm();
     OpenPictureAsChart(chart);  // the proposed name is the existing chart
     EXPECT_EQ(form->FFilename, chart);
     form->SaveChartState();
-    EXPECT_EQ(ReadAll(chart + backup), earlier) << qPrintable(backup);
+    EXPECT_EQ(ReadBytes(chart + backup), earlier) << qPrintable(backup);
   }
   // A chart the window made itself is replaced as usual.
   form->SaveChartState();

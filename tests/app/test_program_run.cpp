@@ -1,5 +1,6 @@
 // The program itself, started from its binary: what only a whole run shows.
 #include "app/chartfile.h"
+#include "tests/common/filebytes.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -15,15 +16,8 @@
 
 namespace {
 
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool WriteAll(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
+using qvtest::ReadBytes;
+using qvtest::WriteBytes;
 
 // A copy of the program in a folder of its own (its settings and default
 // chart live beside it), run on the offscreen platform with the desktop
@@ -66,7 +60,7 @@ TEST_F(ProgramRun, TerminationWhileTheStartErrorIsShownWritesTheChartAndEnds) {
   QByteArray damaged(reinterpret_cast<const char*>(headerBytes.data()), app::kChartHeaderSize);
   damaged += QByteArray("PICTUREVIEWSTATE\x02\x00\x00\x00\x01", 21);
   const QString chart = File(QStringLiteral("bad.chart"));
-  ASSERT_TRUE(WriteAll(chart, damaged));
+  ASSERT_TRUE(WriteBytes(chart, damaged));
 
   process.start(program, {chart});
   ASSERT_TRUE(process.waitForStarted(10000));
@@ -84,8 +78,8 @@ TEST_F(ProgramRun, TerminationWhileTheStartErrorIsShownWritesTheChartAndEnds) {
   EXPECT_EQ(process.exitCode(), 0);
 
   // The damaged chart is kept aside; a readable chart took its place.
-  EXPECT_EQ(ReadAll(chart + QStringLiteral(".bak")), damaged);
-  const QByteArray written = ReadAll(chart);
+  EXPECT_EQ(ReadBytes(chart + QStringLiteral(".bak")), damaged);
+  const QByteArray written = ReadBytes(chart);
   EXPECT_TRUE(app::DecodeChartHeader(reinterpret_cast<const uint8_t*>(written.constData()),
                                      written.size())
                   .has_value());

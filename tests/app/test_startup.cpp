@@ -13,12 +13,14 @@
 #include "app/chartfile.h"
 #include "app/settingskeys.h"
 #include "app_test_support.h"
+#include "tests/common/filebytes.h"
 #include "skin/titlebar.h"
 #include "support/vok_ini.h"
 
 namespace {
 
 using apptest::MainFormTest;
+using qvtest::ReadBytes;
 
 constexpr int32_t kNothing = std::numeric_limits<int32_t>::max();
 
@@ -36,11 +38,6 @@ std::optional<app::TChartHeader> ReadHeader(const QString& path) {
 
 Band HeaderBand(const app::TChartHeader& header) {
   return {header.X1, header.Y1, header.X2, header.Y2};
-}
-
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QString Canonical(const QString& path) { return QFileInfo(path).canonicalFilePath(); }
@@ -199,7 +196,7 @@ TEST_F(StartupTest, MissingPictureGivesNoErrorAnEmptyViewAndItsChartName) {
 TEST_F(StartupTest, PictureArgumentKeepsAnExistingChartOfItsNameAside) {
   const QString chart = ProgramFile(QStringLiteral("owl.chart"));
   WriteSampleChart(chart);
-  const QByteArray earlier = ReadAll(chart);
+  const QByteArray earlier = ReadBytes(chart);
   const QString picture = WritePicture(QStringLiteral("owl.png"), ChartImage(120, 90));
   form->FormShow(picture);
   EXPECT_EQ(View().IVBitmap()->Width(), 120) << "the picture is shown, the chart is not read";
@@ -209,7 +206,7 @@ TEST_F(StartupTest, PictureArgumentKeepsAnExistingChartOfItsNameAside) {
   const std::optional<app::TChartHeader> header = ReadHeader(chart);
   ASSERT_TRUE(header.has_value());
   EXPECT_EQ(header->PicturePath, picture);
-  EXPECT_EQ(ReadAll(chart + QStringLiteral(".bak")), earlier);
+  EXPECT_EQ(ReadBytes(chart + QStringLiteral(".bak")), earlier);
 
   // A chart the window made itself is replaced as usual.
   CreateForm();
@@ -221,7 +218,7 @@ TEST_F(StartupTest, PictureArgumentKeepsAnExistingChartOfItsNameAside) {
 TEST_F(StartupTest, DamagedChartArgumentIsNamedInTheTitleAndKeptAside) {
   const QString chart = ProgramFile(QStringLiteral("bad.chart"));
   WriteSampleChart(chart);
-  const QByteArray damaged = ReadAll(chart).chopped(300);
+  const QByteArray damaged = ReadBytes(chart).chopped(300);
   QFile file(chart);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
   file.write(damaged);
@@ -234,7 +231,7 @@ TEST_F(StartupTest, DamagedChartArgumentIsNamedInTheTitleAndKeptAside) {
   EXPECT_TRUE(Item(app::TMainForm::kZoomItem).startsWith(QStringLiteral("100")))
       << qPrintable(Item(app::TMainForm::kZoomItem));
   EXPECT_TRUE(form->close());
-  EXPECT_EQ(ReadAll(chart + QStringLiteral(".bak")), damaged);
+  EXPECT_EQ(ReadBytes(chart + QStringLiteral(".bak")), damaged);
   EXPECT_TRUE(ReadHeader(chart).has_value());
 }
 

@@ -160,14 +160,4 @@ QByteArray WithChunksAfterHeader(const QByteArray& png, const QByteArray& chunks
   return png.left(kAfterHeader) + chunks + png.mid(kAfterHeader);
 }
 
-bool WriteBytes(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray ReadBytes(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 }  // namespace iv::test

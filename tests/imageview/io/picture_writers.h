@@ -2,6 +2,8 @@
 // Writers of small picture files for the loader's tests, through the
 // codecs' own encoders so that every layout a file can have is reachable.
 
+#include "tests/common/filebytes.h"
+
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -47,7 +49,8 @@ bool WriteJpeg2000(const QString& path, const Jpeg2000Fixture& fixture);
 QByteArray PngChunk(const char* type, const QByteArray& data);
 QByteArray WithChunksAfterHeader(const QByteArray& png, const QByteArray& chunks);
 
-bool WriteBytes(const QString& path, const QByteArray& bytes);
-QByteArray ReadBytes(const QString& path);
+// The files the pictures are written to, read and written whole.
+using qvtest::ReadBytes;
+using qvtest::WriteBytes;
 
 }  // namespace iv::test
