@@ -100,6 +100,12 @@ bool IsChartFileName(const QString& fileName) {
   return ExtractFileExt(fileName).compare(QLatin1String(".chart"), Qt::CaseInsensitive) == 0;
 }
 
+TChartHeaderRead ReadChartHeader(vs::TStream& stream) {
+  TChartHeaderBytes bytes{};
+  const int64_t count = stream.Read(bytes.data(), kChartHeaderSize);
+  return {DecodeChartHeader(bytes.data(), count), count == kChartHeaderSize};
+}
+
 bool StartsWithViewState(vs::TStream& stream) {
   stream.SetPosition(kChartHeaderSize);
   return vs::ReadStateHead(stream).has_value();

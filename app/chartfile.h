@@ -49,6 +49,16 @@ TChartHeaderBytes EncodeChartHeader(const TChartHeader& header);
 // byte.
 std::optional<TChartHeader> DecodeChartHeader(const uint8_t* bytes, int64_t count);
 
+// The header read from the first bytes of a stream.
+struct TChartHeaderRead {
+  std::optional<TChartHeader> header;  // empty when not recognised
+  bool whole = false;                  // the stream held all kChartHeaderSize bytes
+};
+
+// Reads the header from `stream`'s first kChartHeaderSize bytes (from its
+// position on), leaving the stream after what it read.
+TChartHeaderRead ReadChartHeader(vs::TStream& stream);
+
 // True when the view state signature and a positive version follow the
 // header in `stream` (read from the header's end on): the file holds a
 // view state, whether or not it can be read whole.

@@ -7,6 +7,7 @@
 #include "app/programicon.h"
 #include "app/settingskeys.h"
 #include "app/shortcuts.h"
+#include "app/startfile.h"
 #include "imageview/io/imageio.h"
 #include "imageview/widget/imageviewwidget.h"
 #include "platform/chartfiletype.h"
@@ -367,15 +368,12 @@ void TMainForm::FormShow(const QString& argument) {
     // The view needs its real size before a chart or picture is laid out.
     show();
     QCoreApplication::sendPostedEvents();
-    if (!argument.isEmpty()) {
-      if (IsChartFileName(argument)) {
-        FFilename = QFileInfo(argument).absoluteFilePath();
-        LoadChartState();
-      } else {
-        StartChartFromPicture(argument, ChangeFileExt(argument, QStringLiteral(".chart")));
-      }
-    } else if (QFileInfo::exists(FFilename)) {
+    const TStartFile start = ChooseStartFile(argument, FFilename);
+    if (!start.chart.isEmpty()) {
+      FFilename = start.chart;
       LoadChartState();
+    } else if (!start.picture.isEmpty()) {
+      StartChartFromPicture(start.picture, ChangeFileExt(start.picture, QStringLiteral(".chart")));
     }
   } catch (const std::exception& error) {
     // The frame behind the box shows what the start could open.

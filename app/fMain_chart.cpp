@@ -2,7 +2,9 @@
 #include "app/fMain.h"
 
 #include "app/chartfile.h"
+#include "app/chartread.h"
 #include "app/safefilewrite.h"
+#include "app/startfile.h"
 #include "app/startupread.h"
 #include "imageview/widget/imageviewwidget.h"
 #include "viewstate/stream.h"
@@ -29,9 +31,7 @@ bool HoldsSomethingElse(const QString& fileName) {
   if (!QFileInfo(fileName).isFile()) return false;
   try {
     vs::TFileStream file(fileName, vs::TFileStream::Mode::OpenRead);
-    TChartHeaderBytes bytes{};
-    const int64_t count = file.Read(bytes.data(), kChartHeaderSize);
-    return !DecodeChartHeader(bytes.data(), count).has_value() || !StartsWithViewState(file);
+    return !ReadChartHeader(file).header.has_value() || !StartsWithViewState(file);
   } catch (const std::exception&) {
     return true;
   }
@@ -40,7 +40,7 @@ bool HoldsSomethingElse(const QString& fileName) {
 }  // namespace
 
 QString TMainForm::GetDefaultChartFileName() const {
-  return FDataPath + QStringLiteral("default.chart");
+  return DefaultChartFileName(FDataPath);
 }
 
 void TMainForm::WriteChartFile() {

@@ -30,7 +30,7 @@ void TMainForm::LoadPicture(const QString& fileName) {
   const auto layBand = qScopeGuard([this] {
     ResetSelection();
     UpdateRowCaption();
-    UpdateZoomCaption(-1.0);
+    UpdateZoomCaption(kCurrentZoom);
   });
   // The picture the program starts with may have been decoded ahead.
   if (!fStartupRead || !fStartupRead->TakePicture(fileName, View()))
@@ -81,7 +81,7 @@ void TMainForm::ActionPasteExecute() {
   FFirstRowY = -1;
   UpdateRowCaption();
   view.FitToHeight();
-  UpdateZoomCaption(-1.0);
+  UpdateZoomCaption(kCurrentZoom);
   FLastPictureFilename = kClipboardPictureName;
   FFilename = GetDefaultChartFileName();
   UpdateTitleCaption();

@@ -1,12 +1,11 @@
 #pragma once
-// The chart state file read into a view, and TStartupRead: the file the
-// program starts with (the chart or picture the command line names, else
-// the default chart), read and decoded on a thread of its own while Qt and
-// the window are being set up. The window takes the result where it would
-// otherwise read the file itself; a result for any other file is never
-// used.
+// TStartupRead: the file the program starts with (the chart or picture the
+// command line names, else the default chart), read and decoded on a thread
+// of its own while Qt and the window are being set up. The window takes the
+// result where it would otherwise read the file itself; a result for any
+// other file is never used.
 
-#include "app/chartfile.h"
+#include "app/chartread.h"
 
 #include <QString>
 
@@ -21,17 +20,6 @@ class TIVBitmap;
 }  // namespace iv
 
 namespace app {
-
-// What reading a chart gave besides the view state: the header (empty when
-// not recognised) and what the read threw (the view then holds what was
-// read by then).
-struct TChartRead {
-  std::optional<TChartHeader> header;
-  std::exception_ptr error;
-};
-
-// Reads the chart state file's header and its view state into `view`.
-TChartRead ReadChart(const QString& fileName, iv::TImageView& view);
 
 class TStartupRead {
  public:

@@ -194,12 +194,6 @@ void RefreshDesktopDatabases(const TChartFileTypePlaces& places) {
                 places.dataHome + QStringLiteral("/applications"));
 }
 
-void RegisterChartFileType(const QByteArray& programIconPng) {
-  const TChartFileTypePlaces places = CurrentUserPlaces();
-  WriteChartFileType(places, vok::ProgramFilePath(), programIconPng);
-  RefreshDesktopDatabases(places);
-}
-
 TChartFileTypeRegistration::TChartFileTypeRegistration(QImage programIcon) {
   const TChartFileTypePlaces places = CurrentUserPlaces();
   const QString programPath = vok::ProgramFilePath();

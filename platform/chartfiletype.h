@@ -46,12 +46,9 @@ void WriteChartFileType(const TChartFileTypePlaces& places, const QString& progr
 // desktop-entry caches; they run detached, nothing waits for them.
 void RefreshDesktopDatabases(const TChartFileTypePlaces& places);
 
-// Writes the association for the running program and refreshes the caches.
-// Throws when a file cannot be written; callers ignore every error.
-void RegisterChartFileType(const QByteArray& programIconPng);
-
-// The same registration on a thread of its own, so that the writes, their
-// syncs and the tools' start stay off the caller's thread. The program path
+// Writes the association for the running program and refreshes the caches,
+// on a thread of its own, so that the writes, their syncs and the tools'
+// start stay off the caller's thread. The program path
 // and the folders are taken on the calling thread; the icon is encoded as
 // PNG on the worker. Every error is dropped. Destruction waits for the
 // thread, so the program never ends in the middle of a write.

@@ -1,9 +1,12 @@
 #include "file_replace.h"
 
+#include "errors.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -13,12 +16,23 @@ namespace vok {
 
 namespace {
 
-// The file that is really replaced: the target of a symbolic link.
-QString FinalPath(const QString& path) {
-  const QFileInfo info(path);
-  if (!info.isSymLink()) return path;
-  const QString target = info.canonicalFilePath();
-  return target.isEmpty() ? info.symLinkTarget() : target;
+constexpr int kNameAttempts = 100;
+constexpr int kFreshNameDigits = 8;
+const QString kFreshNameSuffix = QStringLiteral(".tmp");
+
+QByteArray Native(const QString& path) { return QFile::encodeName(path); }
+
+// True for a name a replacement gives a fresh file beside `targetName`.
+bool IsFreshFileName(const QString& name, const QString& targetName) {
+  const QString prefix = QLatin1Char('.') + targetName + QLatin1Char('.');
+  if (name.size() != prefix.size() + kFreshNameDigits + kFreshNameSuffix.size() ||
+      !name.startsWith(prefix) || !name.endsWith(kFreshNameSuffix))
+    return false;
+  for (qsizetype i = prefix.size(); i < prefix.size() + kFreshNameDigits; ++i) {
+    const char16_t c = name.at(i).unicode();
+    if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'))) return false;
+  }
+  return true;
 }
 
 bool WriteAll(int fd, const QByteArray& bytes) {
@@ -34,28 +48,100 @@ bool WriteAll(int fd, const QByteArray& bytes) {
   return true;
 }
 
+// Makes the renames in `folder` survive a power cut (best effort).
+void SyncFolder(const QString& folder) {
+  const int handle = ::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (handle < 0) return;
+  static_cast<void>(::fsync(handle));
+  ::close(handle);
+}
+
 }  // namespace
 
-bool ReplaceFileContent(const QString& path, const QByteArray& bytes, FlushToDisk flush) {
-  const QString finalPath = FinalPath(path);
-  const QFileInfo finalInfo(finalPath);
-  const QByteArray target = QFile::encodeName(finalPath);
-  const QByteArray temporary = QFile::encodeName(
-      finalInfo.path() + QLatin1String("/.") + finalInfo.fileName() + u'.' +
-      QString::number(QRandomGenerator::global()->generate(), 16) + QLatin1String(".tmp"));
+QString ReplacedFile(const QString& path) {
+  const QFileInfo info(path);
+  if (!info.isSymLink()) return info.absoluteFilePath();
+  const QString canonical = info.canonicalFilePath();
+  return canonical.isEmpty() ? info.symLinkTarget() : canonical;
+}
 
-  struct stat existing {};
-  const bool exists = ::stat(target.constData(), &existing) == 0;
-  const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                        exists ? S_IRUSR | S_IWUSR : 0666);
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, bytes);
-  if (ok && exists) ok = ::fchmod(fd, existing.st_mode & 07777) == 0;
-  if (ok && flush == FlushToDisk::Yes) ok = ::fdatasync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (ok) ok = ::rename(temporary.constData(), target.constData()) == 0;
-  if (!ok) ::unlink(temporary.constData());
-  return ok;
+std::optional<mode_t> PermissionsOf(const QString& path) {
+  struct stat old {};
+  if (::stat(Native(path).constData(), &old) != 0 || !S_ISREG(old.st_mode)) return std::nullopt;
+  return old.st_mode & 07777;
+}
+
+void RemoveLeftFreshFiles(const QString& target) {
+  const QFileInfo info(target);
+  const QDir folder = info.absoluteDir();
+  const QStringList names =
+      folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+  for (const QString& name : names) {
+    if (!IsFreshFileName(name, info.fileName())) continue;
+    const QByteArray path = Native(folder.filePath(name));
+    struct stat entry {};
+    if (::lstat(path.constData(), &entry) == 0 && S_ISREG(entry.st_mode))
+      static_cast<void>(::unlink(path.constData()));
+  }
+}
+
+FileReplacement::FileReplacement(const QString& target, const QString& shownName)
+    : fTarget(target), fOldPermissions(PermissionsOf(target)) {
+  const QFileInfo info(target);
+  // Until it has the old file's permissions, the fresh file is the owner's alone.
+  const mode_t createMode = fOldPermissions ? S_IRUSR | S_IWUSR : 0666;
+  int error = 0;
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    const QString candidate =
+        QStringLiteral("%1/.%2.%3%4")
+            .arg(info.absolutePath(), info.fileName())
+            .arg(QRandomGenerator::global()->generate(), kFreshNameDigits, 16, QLatin1Char('0'))
+            .arg(kFreshNameSuffix);
+    fHandle = ::open(Native(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                     createMode);
+    if (fHandle >= 0) {
+      fFresh = candidate;
+      return;
+    }
+    error = errno;
+    if (error != EEXIST) break;
+  }
+  throw EFCreateError(CannotCreateFileMessage(shownName, error));
+}
+
+FileReplacement::~FileReplacement() {
+  if (fHandle >= 0) ::close(fHandle);
+  if (!fPlaced) ::unlink(Native(fFresh).constData());
+}
+
+bool FileReplacement::TakeOldPermissions() {
+  return !fOldPermissions || ::fchmod(fHandle, *fOldPermissions) == 0;
+}
+
+bool FileReplacement::Close(FlushToDisk flush) {
+  const bool flushed = flush == FlushToDisk::No || ::fdatasync(fHandle) == 0;
+  const int error = errno;
+  const bool closed = ::close(fHandle) == 0;
+  fHandle = -1;
+  if (!flushed) errno = error;
+  return flushed && closed;
+}
+
+bool FileReplacement::PutInPlace(FlushToDisk flush) {
+  if (::rename(Native(fFresh).constData(), Native(fTarget).constData()) != 0) return false;
+  fPlaced = true;
+  if (flush == FlushToDisk::Yes) SyncFolder(QFileInfo(fTarget).absolutePath());
+  return true;
+}
+
+bool ReplaceFileContent(const QString& path, const QByteArray& bytes, FlushToDisk flush) {
+  try {
+    FileReplacement replacement(ReplacedFile(path), path);
+    return WriteAll(replacement.Handle(), bytes) && replacement.TakeOldPermissions() &&
+           replacement.Close(flush) && replacement.PutInPlace(flush);
+  } catch (const EFCreateError&) {
+    return false;
+  }
 }
 
 }  // namespace vok

@@ -1,22 +1,72 @@
 #pragma once
-// Replacing a small file's whole content in one step: the new bytes go to a
-// hidden temporary file beside it, which is then renamed over it, so the
-// file is always either the old or the new content, also after a crash.
+// Replacing a file's whole content in one step: the new bytes go to a
+// hidden fresh file ".<name>.<8 lower-case hex digits>.tmp" beside it,
+// which is then renamed over it, so the file is always either the old or
+// the new content, also after a crash. The settings file and the charts are
+// both written this way.
 
 #include <QByteArray>
 #include <QString>
+
+#include <optional>
+
+#include <sys/types.h>
 
 namespace vok {
 
 enum class FlushToDisk {
   No,   // the rename alone: the file stays whole, a crash may lose the newest content
-  Yes,  // the new content reaches the disk before the rename
+  Yes,  // the new content, and then its name, reach the disk
+};
+
+// The file that a write to `path` really replaces: through a symbolic link,
+// the link's target.
+QString ReplacedFile(const QString& path);
+
+// The permission bits of the regular file `path`, when there is one.
+std::optional<mode_t> PermissionsOf(const QString& path);
+
+// Removes the fresh files that earlier replacements of `target` left behind
+// when the program was ended half-way. Nothing else in the folder is touched.
+void RemoveLeftFreshFiles(const QString& target);
+
+// One replacement of `target` (a path ReplacedFile gave) in progress: the
+// fresh file, created empty and open for writing. Unless PutInPlace
+// succeeds, the fresh file is removed again and `target` stays as it was.
+class FileReplacement {
+ public:
+  // Throws EFCreateError naming `shownName` when no fresh file can be made.
+  FileReplacement(const QString& target, const QString& shownName);
+  ~FileReplacement();
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+
+  const QString& FreshPath() const { return fFresh; }
+  // The fresh file's handle until Close; -1 after it.
+  int Handle() const { return fHandle; }
+
+  // Gives the fresh file the permission bits the target had (a new file
+  // keeps those it was created with under the umask). False on failure.
+  bool TakeOldPermissions();
+  // Flushes the fresh file to the disk when asked, then closes it. False,
+  // errno set, on failure.
+  bool Close(FlushToDisk flush);
+  // Renames the fresh file over the target; with FlushToDisk::Yes the new
+  // name then reaches the disk too (best effort). False, errno set, on failure.
+  bool PutInPlace(FlushToDisk flush);
+
+ private:
+  QString fTarget;
+  QString fFresh;
+  std::optional<mode_t> fOldPermissions;
+  int fHandle = -1;
+  bool fPlaced = false;
 };
 
 // Writes `bytes` as the new content of `path` (through a symbolic link, the
 // link's target). An existing file keeps its permissions; a new one gets
 // the usual permissions under the process's umask. False when any step
-// fails; the old content is then untouched and no temporary file is left.
+// fails; the old content is then untouched and no fresh file is left.
 bool ReplaceFileContent(const QString& path, const QByteArray& bytes, FlushToDisk flush);
 
 }  // namespace vok

@@ -101,6 +101,15 @@ qsizetype LineEnd(const QByteArray& data, qsizetype from, qsizetype& next) {
   throw EclSocketError(QStringLiteral("The chunked response body is damaged"));
 }
 
+// LineEnd for a chunk's size line or a trailer line: a line still not whole
+// after this many bytes is damaged framing.
+qsizetype SizeOrTrailerLineEnd(const QByteArray& data, qsizetype from, qsizetype& next) {
+  constexpr qsizetype kLongestLine = 1024;
+  const qsizetype end = LineEnd(data, from, next);
+  if (end < 0 && data.size() - from > kLongestLine) BadFraming();
+  return end;
+}
+
 QString Lines(const QString& text) {
   if (text.isEmpty()) return QString();
   QString result;
@@ -128,9 +137,8 @@ QList<QByteArray> ResponseHead::Values(const QByteArray& name) const {
 }
 
 QByteArray ResponseHead::Value(const QByteArray& name) const {
-  for (const auto& [field, value] : fields)
-    if (field.compare(name, Qt::CaseInsensitive) == 0) return value;
-  return QByteArray();
+  const QList<QByteArray> values = Values(name);
+  return values.isEmpty() ? QByteArray() : values.first();
 }
 
 ResponseHead ParseResponseHead(const QByteArray& head) {
@@ -163,16 +171,12 @@ ResponseHead ParseResponseHead(const QByteArray& head) {
 }
 
 bool Dechunked(const QByteArray& raw, qsizetype maxSize, QByteArray& body) {
-  constexpr qsizetype kLongestSizeLine = 1024;
   body.clear();
   qsizetype at = 0;
   while (true) {
     qsizetype next = 0;
-    const qsizetype end = LineEnd(raw, at, next);
-    if (end < 0) {
-      if (raw.size() - at > kLongestSizeLine) BadFraming();
-      return false;
-    }
+    const qsizetype end = SizeOrTrailerLineEnd(raw, at, next);
+    if (end < 0) return false;
     // The chunk's size in hexadecimal, perhaps followed by ";extension".
     QByteArray sizeText = raw.mid(at, end - at);
     if (const qsizetype semicolon = sizeText.indexOf(';'); semicolon >= 0) sizeText.truncate(semicolon);
@@ -190,11 +194,8 @@ bool Dechunked(const QByteArray& raw, qsizetype maxSize, QByteArray& body) {
     if (size == 0) {
       // Trailer lines up to an empty one.
       while (true) {
-        const qsizetype trailerEnd = LineEnd(raw, at, next);
-        if (trailerEnd < 0) {
-          if (raw.size() - at > kLongestSizeLine) BadFraming();
-          return false;
-        }
+        const qsizetype trailerEnd = SizeOrTrailerLineEnd(raw, at, next);
+        if (trailerEnd < 0) return false;
         if (trailerEnd == at) return true;
         at = next;
       }

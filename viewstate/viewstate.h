@@ -26,9 +26,9 @@ void SaveState(iv::TImageView& view, TStream& stream);
 // damaged; a stream that ends before its layers block raises
 // EndsBeforePictureMessage, whichever part it ends in. The saved-selection
 // stack then has its depth from before the call, the selection fits the
-// picture, and the picture is either whole or empty. A setting stored outside its table
-// (an enumeration beyond its last value, a zoom that is not a positive
-// number) leaves the view's setting as it was.
+// picture, and the picture is either whole or empty. A setting stored
+// outside its table (an enumeration beyond its last value, a zoom that is
+// not a positive number) leaves the view's setting as it was.
 bool LoadState(iv::TImageView& view, TStream& stream);
 
 }  // namespace vs

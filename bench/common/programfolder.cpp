@@ -26,10 +26,12 @@ QString PrepareProgramFolder(const TBenchProgram& program, const QString& progra
     form.SaveChartState();
   }
   const QString common = app::settings::kSectionCommon;
-  vok::IniWriteInteger(QString(), common, QStringLiteral("left"), window.left());
-  vok::IniWriteInteger(QString(), common, QStringLiteral("top"), window.top());
-  vok::IniWriteInteger(QString(), common, QStringLiteral("width"), window.width());
-  vok::IniWriteInteger(QString(), common, QStringLiteral("height"), window.height());
+  vok::IniDocument settings;
+  settings.WriteInteger(common, QStringLiteral("left"), window.left());
+  settings.WriteInteger(common, QStringLiteral("top"), window.top());
+  settings.WriteInteger(common, QStringLiteral("width"), window.width());
+  settings.WriteInteger(common, QStringLiteral("height"), window.height());
+  settings.Commit();
   return chart;
 }
 

@@ -363,7 +363,7 @@ TEST_F(DocumentsTest, FailedOpenLeavesCaptionsThatMatchTheView) {
     form->FFirstRowY = Band().y + 3 * Band().height;
     form->UpdateRowCaption();
     form->View().SetZoom(51);
-    form->UpdateZoomCaption(-1.0);
+    form->UpdateZoomCaption(app::TMainForm::kCurrentZoom);
     ASSERT_EQ(Item(app::TMainForm::kRowItem).Caption(), QStringLiteral("Ряд: 4"));
     ASSERT_TRUE(Item(app::TMainForm::kZoomItem).Caption().startsWith(QStringLiteral("51")));
 

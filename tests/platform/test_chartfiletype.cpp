@@ -156,11 +156,18 @@ TEST_F(ChartFileTypeTest, RegistersTheRunningProgramInTheUsersFolders) {
   ScopedEnv path("PATH", QByteArray());  // no cache tools: nothing runs behind the test's back
   const QString program = dir.filePath(QStringLiteral("my programs/quenlivar"));
   vok::OverrideProgramFilePath(program);
-  platform::RegisterChartFileType(QByteArray("icon bytes"));
+  QImage icon(16, 16, QImage::Format_ARGB32);
+  icon.fill(Qt::blue);
+  {
+    platform::TChartFileTypeRegistration registration(icon);
+    registration.Wait();
+  }
   vok::OverrideProgramFilePath(QString());
 
-  EXPECT_EQ(ReadFile(places.dataHome + QStringLiteral("/icons/hicolor/64x64/apps/quenlivar.png")),
-            QByteArray("icon bytes"));
+  EXPECT_EQ(QImage(places.dataHome + QStringLiteral("/icons/hicolor/64x64/apps/quenlivar.png"),
+                   "PNG")
+                .convertToFormat(QImage::Format_ARGB32),
+            icon);
   EXPECT_TRUE(ReadFile(DesktopEntryPath()).contains("\nExec=\"" + program.toUtf8() + "\" %f\n"));
   EXPECT_TRUE(QFile::exists(MimePackagePath()));
   EXPECT_TRUE(ReadFile(MimeappsPath()).contains("application/x-quenlivar-chart=quenlivar.desktop;"));

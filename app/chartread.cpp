@@ -1,0 +1,57 @@
+#include "app/chartread.h"
+
+#include "imageview/model/imageview.h"
+#include "support/errors.h"
+#include "viewstate/fields.h"
+#include "viewstate/stream.h"
+#include "viewstate/viewstate.h"
+
+#include <QFileInfo>
+
+namespace app {
+
+namespace {
+
+// A read error of the chart: names the file and what of it was damaged.
+vok::EReadError ChartReadError(const QString& fileName, const QString& reason) {
+  return vok::EReadError(
+      QStringLiteral("Cannot read file \"%1\". %2 The file is kept as a .bak copy beside it "
+                     "when the chart is written.")
+          .arg(QFileInfo(fileName).absoluteFilePath(), reason));
+}
+
+// Why a chart whose header is whole gave no whole view state.
+QString UnreadStateReason(const std::optional<TChartHeader>& header, vs::TStream& file) {
+  if (StartsWithViewState(file)) return vs::LayersDamagedMessage();
+  if (!header) return QStringLiteral("The file is not a chart, or the chart is damaged.");
+  return QStringLiteral("The chart's data after its header are missing or damaged.");
+}
+
+}  // namespace
+
+TChartRead ReadChart(const QString& fileName, iv::TImageView& view) {
+  TChartRead read;
+  try {
+    vs::TFileStream file(fileName, vs::TFileStream::Mode::OpenRead);
+    const TChartHeaderRead head = ReadChartHeader(file);
+    read.header = head.header;
+    file.SetPosition(kChartHeaderSize);
+    // A view state that was not read whole leaves the chart unread, so that
+    // the next write keeps it aside. A file that ends inside its header
+    // holds no chart to lose and is kept aside by the write itself.
+    if (!vs::LoadState(view, file) && head.whole)
+      throw vok::EReadError(UnreadStateReason(read.header, file));
+  } catch (const vok::EFOpenError&) {
+    read.error = std::current_exception();  // names the file already
+  } catch (const vok::Exception& error) {
+    read.error = std::make_exception_ptr(ChartReadError(fileName, error.Message()));
+  } catch (const std::exception& error) {
+    read.error =
+        std::make_exception_ptr(ChartReadError(fileName, QString::fromLocal8Bit(error.what())));
+  } catch (...) {
+    read.error = std::current_exception();
+  }
+  return read;
+}
+
+}  // namespace app
