@@ -1,7 +1,9 @@
 #include "platform/stepsound.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QLibrary>
+#include <QThread>
 #include <QUrl>
 #include <QVariant>
 
@@ -25,6 +27,19 @@ QObject* LoadSoundEffect() {
   return nullptr;
 }
 
+// Qt Multimedia's sample cache deadlocks when the program ends while a
+// sound file is still being decoded, so a newly set sound file is waited
+// for here, briefly. Meanwhile only posted events are delivered (the
+// decoder reports through them): no timer, key or mouse handler runs.
+void WaitWhileLoading(const QObject& effect) {
+  constexpr int kLoading = 1;  // QSoundEffect::Loading
+  const QDeadlineTimer deadline(1000);
+  while (effect.property("status").toInt() == kLoading && !deadline.hasExpired()) {
+    QCoreApplication::sendPostedEvents();
+    QThread::msleep(1);
+  }
+}
+
 }  // namespace
 
 TStepSound::TStepSound() = default;
@@ -39,6 +54,7 @@ void TStepSound::Play(const QString& wavPath) {
     QMetaObject::invokeMethod(fEffect.get(), "stop");
     fEffect->setProperty("source", QUrl::fromLocalFile(wavPath));
     QMetaObject::invokeMethod(fEffect.get(), "play");
+    WaitWhileLoading(*fEffect);
   }
   ++fPlayCount;
   fLastPlayed = wavPath;

@@ -17,8 +17,10 @@ class TStepSound {
   TStepSound(const TStepSound&) = delete;
   TStepSound& operator=(const TStepSound&) = delete;
 
-  // Starts the sound of `wavPath` and returns at once. Nothing is reported
-  // when the file cannot be played or the sound module cannot be loaded.
+  // Starts the sound of `wavPath` and returns once a new file is decoded
+  // (a short WAV file takes a few milliseconds; at most a second is waited).
+  // Nothing is reported when the file cannot be played or the sound module
+  // cannot be loaded.
   void Play(const QString& wavPath);
 
   // How many sounds were started, and the file of the last one.

@@ -60,6 +60,9 @@ TEST(StepSound, FirstSoundLoadsTheSoundModuleAndPlaysTheFile) {
   sound.Play(wav);
   EXPECT_TRUE(MultimediaLoaded());
   ASSERT_NE(sound.Effect(), nullptr);
+  // The file is decoded before Play returns: ending the program while it is
+  // still being decoded would hang in Qt Multimedia's sample cache.
+  EXPECT_NE(sound.Effect()->property("status").toInt(), 1) << "still loading";
   EXPECT_EQ(sound.Effect()->property("source").toUrl(), QUrl::fromLocalFile(wav));
   EXPECT_EQ(sound.PlayCount(), 1);
   WaitUntilLoaded(sound.Effect());
