@@ -11,6 +11,8 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include <cmath>
+
 namespace skin {
 
 namespace {
@@ -121,11 +123,14 @@ void TTitleBar::Relayout() {
   std::vector<int> widths(fItems.size());
   for (size_t i = 0; i < fItems.size(); ++i) {
     const TTitleBarItem& item = *fItems[i];
-    const QFontMetrics metrics(item.Font.value_or(font()));
+    // Glyphs take fractions of a pixel: the whole text's width is rounded
+    // up, so that a caption with room is never cut.
+    const QFontMetricsF metrics(item.Font.value_or(font()));
     int width = item.Width;
     if (item.Style != TTitleBarItemStyle::bsSpacing) {
       const int arrow = item.Style == TTitleBarItemStyle::bsMenu ? 14 : 0;
-      width = std::max(width, metrics.horizontalAdvance(item.Caption()) + 10 + arrow);
+      const int text = static_cast<int>(std::ceil(metrics.horizontalAdvance(item.Caption())));
+      width = std::max(width, text + 10 + arrow);
     }
     widths[i] = width + item.Spacing;
   }

@@ -146,6 +146,29 @@ TEST_F(TitleBarTest, LongTitleIsCutWhereTheRightItemsBegin) {
   EXPECT_GT(DarkInk(image, bar->ItemRect(0)).right(), bar->ItemRect(0).right() - 20);
 }
 
+// A caption with room to spare is drawn whole, whatever fractions of a
+// pixel its glyphs take: the item is as wide as the text really is.
+TEST_F(TitleBarTest, TitleWithRoomIsDrawnWhole) {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* bar = new skin::TTitleBar;
+  layout->addWidget(bar);
+  const QString captions[] = {QStringLiteral("chart.chart : Квенливар, 1.3"),
+                              QStringLiteral("default.chart : Квенливар, 1.3"),
+                              QStringLiteral("Схема для свитера №2.chart : Квенливар, 1.3")};
+  bar->AddItem("title", TTitleBarAlign::tbaLeft, TTitleBarItemStyle::bsInfo, QString(), 113, 21);
+  window.resize(900, 30);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  for (const QString& caption : captions) {
+    bar->Items(0).SetCaption(caption);
+    const int room = bar->ItemRect(0).width() - 10;  // the text's margins
+    EXPECT_EQ(bar->fontMetrics().elidedText(caption, Qt::ElideRight, room), caption)
+        << qPrintable(caption);
+  }
+}
+
 // Counts the moves the bar hands to the window system.
 class MoveCountingBar : public skin::TTitleBar {
  public:
