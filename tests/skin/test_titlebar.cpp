@@ -16,6 +16,15 @@ namespace {
 class TitleBarTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { qvtest::EnsureApplication(); }
+
+  // A bar that fills `window` from edge to edge, as in the main window.
+  static skin::TTitleBar* BarFillingWindow(QWidget& window) {
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new skin::TTitleBar;
+    layout->addWidget(bar);
+    return bar;
+  }
 };
 
 using skin::TTitleBarAlign;
@@ -124,10 +133,7 @@ QRect DarkInk(const QImage& image, const QRect& rect) {
 // cut there as it is drawn; it neither runs under them nor widens the window.
 TEST_F(TitleBarTest, LongTitleIsCutWhereTheRightItemsBegin) {
   QWidget window;
-  auto* layout = new QVBoxLayout(&window);
-  layout->setContentsMargins(0, 0, 0, 0);
-  auto* bar = new skin::TTitleBar;
-  layout->addWidget(bar);
+  skin::TTitleBar* bar = BarFillingWindow(window);
   const QString caption = QString(20, QChar(0x0416)) + QStringLiteral(" of a very long chart name");
   skin::TTitleBarItem& title =
       bar->AddItem("title", TTitleBarAlign::tbaLeft, TTitleBarItemStyle::bsInfo, caption, 113, 21);
@@ -150,10 +156,7 @@ TEST_F(TitleBarTest, LongTitleIsCutWhereTheRightItemsBegin) {
 // pixel its glyphs take: the item is as wide as the text really is.
 TEST_F(TitleBarTest, TitleWithRoomIsDrawnWhole) {
   QWidget window;
-  auto* layout = new QVBoxLayout(&window);
-  layout->setContentsMargins(0, 0, 0, 0);
-  auto* bar = new skin::TTitleBar;
-  layout->addWidget(bar);
+  skin::TTitleBar* bar = BarFillingWindow(window);
   const QString captions[] = {QStringLiteral("chart.chart : Квенливар, 1.3"),
                               QStringLiteral("default.chart : Квенливар, 1.3"),
                               QStringLiteral("Схема для свитера №2.chart : Квенливар, 1.3")};
