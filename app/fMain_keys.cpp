@@ -91,7 +91,8 @@ class TKeyRouting : public QObject {
   // A key going down runs the action whose shortcut it is, once: the
   // repeats of a held key are swallowed so that a switch does not flicker.
   bool RoutePress(const QKeyEvent& event, uint16_t key) {
-    const bool first = fFilter.Press(key, event.timestamp(), event.isAutoRepeat());
+    const bool first = fFilter.Press(key, event.modifiers() & kKeyModifiers, event.timestamp(),
+                                     event.isAutoRepeat());
     QAction* action = ShortcutAction(fForm, key, event.modifiers());
     if (!action || !action->isEnabled()) return false;
     if (!first) return true;
@@ -103,11 +104,13 @@ class TKeyRouting : public QObject {
     return true;
   }
 
-  // A key coming up goes to the row keys; a held key acts once, at its real
-  // release. A release held back goes on to the focused control meanwhile.
+  // A key coming up goes to the row keys, with the modifiers held when it
+  // went down: a combination acts once, as itself, even when its modifier is
+  // let go first. A held key acts once, at its real release. A release held
+  // back goes on to the focused control meanwhile.
   bool RouteRelease(const QKeyEvent& event, uint16_t key) {
     if (key == 0) return false;
-    const platform::TKeyRelease release{key, event.modifiers() & kKeyModifiers, event.timestamp()};
+    platform::TKeyRelease release{key, event.modifiers() & kKeyModifiers, event.timestamp()};
     switch (fFilter.Release(release, event.isAutoRepeat())) {
       case platform::TKeyRepeatFilter::TVerdict::Real:
         return KeyUp(release);
@@ -147,8 +150,8 @@ void TMainForm::FormKeyUp(uint16_t& key, Qt::KeyboardModifiers shift) {
   view.LockPaint();
   try {
     const iv::TIVBox band = view.SelectedRect();
-    const TBandPlace place{band.x,      band.y, band.width, band.height, view.IVBitmap()->Height(),
-                           FFirstRowY != -1};
+    const TBandPlace place{
+        band.x, band.y, band.width, band.height, view.IVBitmap()->Height(), FFirstRowY != -1};
     if (const std::optional<TRowKeyAction> action = RowKeyAction(key, shift, place)) {
       CarryOut(*action);
       key = 0;

@@ -26,7 +26,9 @@ bool Always(const TBandPlace&) { return true; }
 bool RowAboveFits(const TBandPlace& b) { return b.y > 0 && int64_t{b.y} - b.h >= 0; }
 bool BelowTheTop(const TBandPlace& b) { return b.y > 0; }
 bool TallerThanTwo(const TBandPlace& b) { return b.y >= 0 && b.h > 2; }
-bool RowBelowFits(const TBandPlace& b) { return int64_t{b.y} + 2 * int64_t{b.h} <= LowestBottom(b); }
+bool RowBelowFits(const TBandPlace& b) {
+  return int64_t{b.y} + 2 * int64_t{b.h} <= LowestBottom(b);
+}
 bool PixelBelowFits(const TBandPlace& b) { return int64_t{b.y} + b.h <= LowestBottom(b); }
 bool FirstRowMarked(const TBandPlace& b) { return b.firstRowMarked; }
 bool NoFirstRow(const TBandPlace& b) { return !b.firstRowMarked; }
@@ -87,9 +89,7 @@ TRowKeyAction TopMostRow(const TBandPlace&, uint16_t) { return GoTo(kTopMostRow)
 TRowKeyAction RowOne(const TBandPlace&, uint16_t) { return GoTo(1); }
 TRowKeyAction RowTen(const TBandPlace&, uint16_t) { return GoTo(10); }
 TRowKeyAction RowOfDigit(const TBandPlace&, uint16_t key) { return GoTo(key - '0'); }
-TRowKeyAction RowOfKeypadDigit(const TBandPlace&, uint16_t key) {
-  return GoTo(key - vk::kNumpad0);
-}
+TRowKeyAction RowOfKeypadDigit(const TBandPlace&, uint16_t key) { return GoTo(key - vk::kNumpad0); }
 
 TRowKeyAction Zoom(TZoomStep step, bool ensureVisible) {
   TRowKeyAction a;

@@ -98,7 +98,8 @@ const RowKeyCase kRowKeyCases[] = {
     {"keypad 0", vk::kNumpad0, kNone, Band(0, 400), Row(10)},
     {"keypad +", vk::kAdd, kNone, Band(0, 400), Zoomed(TZoomStep::In, true)},
     {"keypad -", vk::kSubtract, kNone, Band(0, 400), Zoomed(TZoomStep::Out, false)},
-    {"Shift with keypad +", vk::kAdd, kShift, Band(0, 400), Zoomed(TZoomStep::FivePercentMore, true)},
+    {"Shift with keypad +", vk::kAdd, kShift, Band(0, 400),
+     Zoomed(TZoomStep::FivePercentMore, true)},
     {"Shift with keypad -", vk::kSubtract, kShift, Band(0, 400),
      Zoomed(TZoomStep::FivePercentLess, false)},
     {"the keypad flag does not count", vk::kUp, Qt::KeypadModifier, Band(100, 400),
@@ -115,9 +116,9 @@ TEST(RowKeyTable, EachKeyMovesTheBandWhenItsConditionHolds) {
 
 TEST(RowKeyTable, OnlyTheExactModifiersMakeARowKey) {
   const std::pair<uint16_t, Qt::KeyboardModifiers> others[] = {
-      {vk::kUp, kAlt},       {vk::kUp, kShift | kCtrl}, {'3', kShift},         {'0', kCtrl},
-      {vk::kHome, kCtrl},    {vk::kEnd, kShift},        {vk::kAdd, kCtrl},     {'A', kNone},
-      {vk::kMultiply, kNone}, {vk::kLeft, kNone},       {0, kNone},
+      {vk::kUp, kAlt},        {vk::kUp, kShift | kCtrl}, {'3', kShift},     {'0', kCtrl},
+      {vk::kHome, kCtrl},     {vk::kEnd, kShift},        {vk::kAdd, kCtrl}, {'A', kNone},
+      {vk::kMultiply, kNone}, {vk::kLeft, kNone},        {0, kNone},
   };
   for (const auto& [key, modifiers] : others)
     EXPECT_FALSE(app::RowKeyAction(key, modifiers, Band(100, 400)).has_value())
