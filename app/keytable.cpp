@@ -37,13 +37,7 @@ bool NoFirstRow(const TBandPlace& b) { return !b.firstRowMarked; }
 
 // The band from `top` to the exclusive `bottom`, its columns kept.
 TRowKeyAction Select(const TBandPlace& b, int32_t top, int32_t bottom) {
-  TRowKeyAction a;
-  a.select = true;
-  a.x1 = b.x;
-  a.y1 = top;
-  a.x2 = b.x + b.w;
-  a.y2 = bottom;
-  return a;
+  return {.select = true, .x1 = b.x, .y1 = top, .x2 = b.x + b.w, .y2 = bottom};
 }
 
 TRowKeyAction Followed(TRowKeyAction a, bool stepSound) {
@@ -80,11 +74,7 @@ TRowKeyAction PictureBottom(const TBandPlace& b, uint16_t) {
   return a;
 }
 
-TRowKeyAction GoTo(int32_t row) {
-  TRowKeyAction a;
-  a.row = row;
-  return a;
-}
+TRowKeyAction GoTo(int32_t row) { return {.row = row}; }
 TRowKeyAction TopMostRow(const TBandPlace&, uint16_t) { return GoTo(kTopMostRow); }
 TRowKeyAction RowOne(const TBandPlace&, uint16_t) { return GoTo(1); }
 TRowKeyAction RowTen(const TBandPlace&, uint16_t) { return GoTo(10); }
@@ -92,10 +82,7 @@ TRowKeyAction RowOfDigit(const TBandPlace&, uint16_t key) { return GoTo(key - '0
 TRowKeyAction RowOfKeypadDigit(const TBandPlace&, uint16_t key) { return GoTo(key - vk::kNumpad0); }
 
 TRowKeyAction Zoom(TZoomStep step, bool ensureVisible) {
-  TRowKeyAction a;
-  a.zoom = step;
-  a.ensureVisible = ensureVisible;
-  return a;
+  return {.zoom = step, .ensureVisible = ensureVisible};
 }
 TRowKeyAction ZoomIn(const TBandPlace&, uint16_t) { return Zoom(TZoomStep::In, true); }
 TRowKeyAction ZoomOut(const TBandPlace&, uint16_t) { return Zoom(TZoomStep::Out, false); }

@@ -30,28 +30,19 @@ TBandPlace Band(int32_t y, int32_t pictureHeight, int32_t h = 33, bool firstRow 
 
 // The band selected from `top` to the exclusive `bottom`.
 TRowKeyAction Selected(int32_t top, int32_t bottom, bool follow = false, bool sound = false) {
-  TRowKeyAction a;
-  a.select = true;
-  a.x1 = 10;
-  a.y1 = top;
-  a.x2 = 510;
-  a.y2 = bottom;
-  a.ensureVisible = follow;
-  a.stepSound = sound;
-  return a;
+  return {.select = true,
+          .x1 = 10,
+          .y1 = top,
+          .x2 = 510,
+          .y2 = bottom,
+          .ensureVisible = follow,
+          .stepSound = sound};
 }
 
-TRowKeyAction Row(int32_t row) {
-  TRowKeyAction a;
-  a.row = row;
-  return a;
-}
+TRowKeyAction Row(int32_t row) { return {.row = row}; }
 
 TRowKeyAction Zoomed(TZoomStep step, bool follow) {
-  TRowKeyAction a;
-  a.zoom = step;
-  a.ensureVisible = follow;
-  return a;
+  return {.zoom = step, .ensureVisible = follow};
 }
 
 TRowKeyAction Scrolled(TRowKeyAction a, bool toTop) {
