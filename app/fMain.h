@@ -4,6 +4,7 @@
 // commands all live here; each role has its own source file (fMain_*.cpp).
 
 #include "app/formdialogs.h"
+#include "app/keytable.h"
 #include "imageview/model/imageview.h"
 
 #include <QList>
@@ -87,7 +88,7 @@ class TMainForm : public QWidget {
   // Goes to row n of the grid counted up from the marked first row;
   // kTopMostRow stands for the top-most row that lies wholly in the picture.
   void GoToRow(int32_t n);
-  static constexpr int32_t kTopMostRow = -1;
+  static constexpr int32_t kTopMostRow = app::kTopMostRow;
   void EnsureSelectionVisible();
   void UpdateRowCaption();
   void PlayStepSound();
@@ -99,7 +100,8 @@ class TMainForm : public QWidget {
 
   // ---- Row keys (fMain_keys.cpp) -----------------------------------------------
   // `key` is a Windows virtual-key code, set to 0 when the key is handled;
-  // `shift` holds the Qt modifiers (Shift, Control, Alt) at the release.
+  // `shift` holds the Qt modifiers (Shift, Control, Alt) that were held when
+  // the key went down.
   void FormKeyUp(uint16_t& key, Qt::KeyboardModifiers shift);
   void FormResize();
   void Action_UpExecute();
@@ -217,6 +219,8 @@ class TMainForm : public QWidget {
   void UpdateZoomActionsEnabled();
   // The key preview's routing of presses and releases (fMain_keys.cpp).
   void CreateKeyRouting();
+  // Does what a row key's entry says, in its order (fMain_keys.cpp).
+  void CarryOut(const TRowKeyAction& action);
   // The chart state file alone, without the settings (fMain_chart.cpp).
   void WriteChartFile();
   // Scrolls down (never up) so that the picture row `pictureY` comes to the

@@ -1,6 +1,7 @@
-// The row keys: the band moves by a row or a pixel, changes its height, jumps
-// to a row, to the top or to the bottom, or the view zooms, when the key is
-// released. The window sees every key before the focused control does.
+// The key preview: shortcuts act when their key goes down, row keys when it
+// comes up (the band moves by a row or a pixel, changes its height, jumps to
+// a row, to the top or to the bottom, or the view zooms). The window sees
+// every key before the focused control does.
 #include "app/fMain.h"
 
 #include "app/shortcuts.h"
@@ -20,8 +21,6 @@ namespace app {
 
 namespace {
 
-namespace vk = platform::vk;
-
 constexpr Qt::KeyboardModifiers kKeyModifiers =
     Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
 
@@ -40,6 +39,15 @@ bool PreviewActive(const TMainForm& form) {
 void ReportError(TMainForm& form, const std::exception& error) {
   const auto* own = dynamic_cast<const vok::Exception*>(&error);
   form.Dialogs().ShowError(&form, own ? own->Message() : QString::fromLocal8Bit(error.what()));
+}
+
+// The view's own zoom steps, or five percent more or less (the view ignores
+// a zoom of 0 or less).
+void ZoomBy(iv::TImageView& view, TZoomStep step) {
+  if (step == TZoomStep::In) view.ZoomIn();
+  if (step == TZoomStep::Out) view.ZoomOut();
+  if (step == TZoomStep::FivePercentMore) view.SetZoom(view.ZoomX() + 5.0);
+  if (step == TZoomStep::FivePercentLess) view.SetZoom(view.ZoomX() - 5.0);
 }
 
 }  // namespace
@@ -83,7 +91,8 @@ class TKeyRouting : public QObject {
   // A key going down runs the action whose shortcut it is, once: the
   // repeats of a held key are swallowed so that a switch does not flicker.
   bool RoutePress(const QKeyEvent& event, uint16_t key) {
-    const bool first = fFilter.Press(key, event.timestamp(), event.isAutoRepeat());
+    const bool first = fFilter.Press(key, event.modifiers() & kKeyModifiers, event.timestamp(),
+                                     event.isAutoRepeat());
     QAction* action = ShortcutAction(fForm, key, event.modifiers());
     if (!action || !action->isEnabled()) return false;
     if (!first) return true;
@@ -95,11 +104,13 @@ class TKeyRouting : public QObject {
     return true;
   }
 
-  // A key coming up goes to the row keys; a held key acts once, at its real
-  // release. A release held back goes on to the focused control meanwhile.
+  // A key coming up goes to the row keys, with the modifiers held when it
+  // went down: a combination acts once, as itself, even when its modifier is
+  // let go first. A held key acts once, at its real release. A release held
+  // back goes on to the focused control meanwhile.
   bool RouteRelease(const QKeyEvent& event, uint16_t key) {
     if (key == 0) return false;
-    const platform::TKeyRelease release{key, event.modifiers() & kKeyModifiers, event.timestamp()};
+    platform::TKeyRelease release{key, event.modifiers() & kKeyModifiers, event.timestamp()};
     switch (fFilter.Release(release, event.isAutoRepeat())) {
       case platform::TKeyRepeatFilter::TVerdict::Real:
         return KeyUp(release);
@@ -130,108 +141,19 @@ class TKeyRouting : public QObject {
   QPointer<QWidget> fLastReceiver;
 };
 
-namespace {
-
-// The band's exclusive bottom edge that the moves down test against: a row
-// step may bring it to this edge, a pixel step one past it, to the picture's
-// last row but one, where the default band and End also put it.
-int64_t LowestBottomForMovesDown(int64_t pictureHeight) { return pictureHeight - 2; }
-
-enum class TModifierSet { None, Shift, Ctrl, Other };
-
-TModifierSet ModifierSet(Qt::KeyboardModifiers modifiers) {
-  modifiers &= kKeyModifiers;
-  if (modifiers == Qt::NoModifier) return TModifierSet::None;
-  if (modifiers == Qt::ShiftModifier) return TModifierSet::Shift;
-  if (modifiers == Qt::ControlModifier) return TModifierSet::Ctrl;
-  return TModifierSet::Other;
-}
-
-}  // namespace
-
-// Carries out the key's entry of the row key table. Key becomes 0 for every
-// key of the table, also when its move does not fit; then the row caption is
-// refreshed and the settings are written. Painting stays locked throughout,
-// so the view repaints once.
+// Carries out the key's entry of the row key table (keytable.cpp). Key
+// becomes 0 for every row key, also when its move does not fit; then the row
+// caption is refreshed and the settings are written. Painting stays locked
+// throughout, so the view repaints once.
 void TMainForm::FormKeyUp(uint16_t& key, Qt::KeyboardModifiers shift) {
   iv::TImageView& view = View();
   view.LockPaint();
   try {
     const iv::TIVBox band = view.SelectedRect();
-    const int32_t x = band.x, y = band.y, h = band.height;
-    const int32_t x2 = band.x + band.width;
-    const int64_t y64 = y, h64 = h;
-    const int64_t pictureHeight = view.IVBitmap()->Height();
-    const int64_t lowest = LowestBottomForMovesDown(pictureHeight);
-    const TModifierSet modifiers = ModifierSet(shift);
-    const bool plain = modifiers == TModifierSet::None;
-    bool inTable = true;
-
-    if (plain && key >= '1' && key <= '9') {
-      GoToRow(key - '0');
-    } else if (plain && key >= vk::kNumpad0 + 1 && key <= vk::kNumpad0 + 9) {
-      GoToRow(key - vk::kNumpad0);
-    } else if (plain && (key == '0' || key == vk::kNumpad0)) {
-      GoToRow(10);
-    } else if (key == vk::kAdd && (plain || modifiers == TModifierSet::Shift)) {
-      if (plain)
-        view.ZoomIn();
-      else
-        view.SetZoom(view.ZoomX() + 5.0);
-      UpdateZoomCaption(kCurrentZoom);
-      EnsureSelectionVisible();
-    } else if (key == vk::kSubtract && (plain || modifiers == TModifierSet::Shift)) {
-      if (plain)
-        view.ZoomOut();
-      else
-        view.SetZoom(view.ZoomX() - 5.0);
-      UpdateZoomCaption(kCurrentZoom);
-    } else if (key == vk::kUp && plain) {
-      if (y > 0 && y64 - h64 >= 0) {  // one row up
-        view.Select(x, y - h, x2, y);
-        EnsureSelectionVisible();
-        PlayStepSound();
-      }
-    } else if (key == vk::kUp && modifiers == TModifierSet::Shift) {
-      if (y >= 0 && h > 2) view.Select(x, y, x2, y + h - 1);  // one pixel lower
-    } else if (key == vk::kUp && modifiers == TModifierSet::Ctrl) {
-      if (y > 0) {  // one pixel up
-        view.Select(x, y - 1, x2, y + h - 1);
-        EnsureSelectionVisible();
-      }
-    } else if (key == vk::kDown && plain) {
-      if (y64 + 2 * h64 <= lowest) {  // one row down
-        view.Select(x, y + h, x2, y + 2 * h);
-        EnsureSelectionVisible();
-        PlayStepSound();
-      }
-    } else if (key == vk::kDown && modifiers == TModifierSet::Shift) {
-      if (y64 + h64 <= lowest) view.Select(x, y, x2, y + h + 1);  // one pixel higher
-    } else if (key == vk::kDown && modifiers == TModifierSet::Ctrl) {
-      if (y64 + h64 <= lowest) {  // one pixel down
-        view.Select(x, y + 1, x2, y + h + 1);
-        EnsureSelectionVisible();
-      }
-    } else if (key == vk::kHome && plain) {
-      if (FFirstRowY != -1) {
-        GoToRow(kTopMostRow);
-      } else {
-        view.Select(x, 0, x2, h);
-        if (view.ViewY() > 0) view.SetViewY(0);
-      }
-    } else if (key == vk::kEnd && plain) {
-      if (FFirstRowY != -1) {
-        GoToRow(1);
-      } else {
-        const int32_t top = int32_t(pictureHeight - h64 - 1);
-        view.Select(x, top, x2, int32_t(pictureHeight - 1));
-        ScrollDownToPictureY(top);
-      }
-    } else {
-      inTable = false;
-    }
-
-    if (inTable) {
+    const TBandPlace place{
+        band.x, band.y, band.width, band.height, view.IVBitmap()->Height(), FFirstRowY != -1};
+    if (const std::optional<TRowKeyAction> action = RowKeyAction(key, shift, place)) {
+      CarryOut(*action);
       key = 0;
       UpdateRowCaption();
       SaveSettings();
@@ -241,6 +163,20 @@ void TMainForm::FormKeyUp(uint16_t& key, Qt::KeyboardModifiers shift) {
     throw;
   }
   view.UnLockPaint();
+}
+
+void TMainForm::CarryOut(const TRowKeyAction& action) {
+  iv::TImageView& view = View();
+  if (action.select) view.Select(action.x1, action.y1, action.x2, action.y2);
+  if (action.row != 0) GoToRow(action.row);
+  if (action.zoom != TZoomStep::None) {
+    ZoomBy(view, action.zoom);
+    UpdateZoomCaption(kCurrentZoom);
+  }
+  if (action.scrollToTop && view.ViewY() > 0) view.SetViewY(0);
+  if (action.scrollDownToBand) ScrollDownToPictureY(action.y1);
+  if (action.ensureVisible) EnsureSelectionVisible();
+  if (action.stepSound) PlayStepSound();
 }
 
 void TMainForm::FormResize() { EnsureSelectionVisible(); }

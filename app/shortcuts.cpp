@@ -1,6 +1,7 @@
 #include "app/shortcuts.h"
 
 #include "app/fMain.h"
+#include "app/keytable.h"
 #include "platform/physicalkey.h"
 
 #include <QAction>
@@ -10,35 +11,36 @@ namespace app {
 
 namespace {
 
-struct TShortcut {
-  uint16_t virtualKey;
-  Qt::KeyboardModifiers modifiers;
-  QAction* TMainForm::*action;
-};
+// The action that runs a command.
+QAction* ActionOf(TMainForm& form, TCommand command) {
+  switch (command) {
+    case TCommand::Open:
+      return form.OpenAction;
+    case TCommand::Info:
+      return form.InfoAction;
+    case TCommand::Zoom100:
+      return form.Zoom100Action;
+    case TCommand::AutoFit:
+      return form.AutoFitAction;
+    case TCommand::Close:
+      return form.CloseAction;
+    case TCommand::MaxSelectWidth:
+      return form.MaxSelectWidthAction;
+    case TCommand::Shadow:
+      return form.ShadowAction;
+    case TCommand::ResetBand:
+      return form.ResetSelAction;
+    case TCommand::Sound:
+      return form.ActionSound;
+    case TCommand::MarkFirstRow:
+      return form.ActionMarkAsFirstRow;
+    case TCommand::SaveAs:
+      return form.ActionSaveAs;
+  }
+  return nullptr;
+}
 
-constexpr Qt::KeyboardModifiers kNone = Qt::NoModifier;
-constexpr Qt::KeyboardModifiers kShift = Qt::ShiftModifier;
-constexpr Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
-constexpr uint16_t kF2 = platform::vk::kF1 + 1;
-
-// An action's first entry is the shortcut its menu items show.
-const TShortcut kShortcuts[] = {
-    {kF2, kNone, &TMainForm::OpenAction},
-    {'O', kNone, &TMainForm::OpenAction},
-    {'I', kNone, &TMainForm::InfoAction},
-    {'0', kCtrl, &TMainForm::Zoom100Action},
-    {'K', kCtrl, &TMainForm::AutoFitAction},
-    {'K', kNone, &TMainForm::AutoFitAction},
-    {'W', kCtrl, &TMainForm::CloseAction},
-    {'M', kNone, &TMainForm::MaxSelectWidthAction},
-    {'H', kNone, &TMainForm::ShadowAction},
-    {platform::vk::kHome, kCtrl, &TMainForm::ResetSelAction},
-    {'S', kNone, &TMainForm::ActionSound},
-    {'1', kShift, &TMainForm::ActionMarkAsFirstRow},
-    {'S', kCtrl, &TMainForm::ActionSaveAs},
-};
-
-// The Qt key of a virtual key of the table: function keys, Home, digits and
+// The Qt key of a shortcut's virtual key: function keys, Home, digits and
 // letters.
 Qt::Key QtKey(uint16_t virtualKey) {
   namespace vk = platform::vk;
@@ -51,19 +53,16 @@ Qt::Key QtKey(uint16_t virtualKey) {
 }  // namespace
 
 QAction* ShortcutAction(TMainForm& form, uint16_t virtualKey, Qt::KeyboardModifiers modifiers) {
-  modifiers &= Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
-  for (const TShortcut& shortcut : kShortcuts)
-    if (shortcut.virtualKey == virtualKey && shortcut.modifiers == modifiers)
-      return form.*shortcut.action;
-  return nullptr;
+  const std::optional<TCommand> command = ShortcutCommand(virtualKey, modifiers);
+  return command ? ActionOf(form, *command) : nullptr;
 }
 
 void ShowShortcutsInMenus(TMainForm& form) {
-  for (const TShortcut& shortcut : kShortcuts) {
-    QAction* action = form.*shortcut.action;
+  for (const TKeyEntry& entry : KeyTable()) {
+    if (!entry.command) continue;
+    QAction* action = ActionOf(form, *entry.command);
     if (!action->shortcut().isEmpty()) continue;  // shown already: the first entry
-    action->setShortcut(
-        QKeySequence(QKeyCombination(shortcut.modifiers, QtKey(shortcut.virtualKey))));
+    action->setShortcut(QKeySequence(QKeyCombination(entry.modifiers, QtKey(entry.firstKey))));
     action->setShortcutContext(Qt::WidgetShortcut);
   }
 }

@@ -1,8 +1,7 @@
 #pragma once
-// The keyboard shortcuts of the main window's actions, by virtual-key code
-// and exact modifier set, in one table: it drives both the key matching
-// (shortcuts act when the key goes down) and the shortcut texts the menus
-// show.
+// The keyboard shortcuts of the main window's actions, as the key table
+// (keytable.h) gives them: the key matching (shortcuts act when the key goes
+// down) and the shortcut texts the menus show.
 
 #include <Qt>
 

@@ -10,19 +10,23 @@ bool Paired(const std::optional<TKeyRelease>& release, uint16_t key, quint64 tim
 
 }  // namespace
 
-bool TKeyRepeatFilter::Press(uint16_t key, quint64 timestamp, bool markedRepeat) {
+bool TKeyRepeatFilter::Press(uint16_t key, Qt::KeyboardModifiers modifiers, quint64 timestamp,
+                             bool markedRepeat) {
   if (Paired(fHeldBack, key, timestamp)) {
     fHeldBack.reset();  // the release and this press are one auto-repeat
     return false;
   }
-  const bool wasUp = fDown.insert(key).second;
+  const auto [down, wasUp] = fDown.try_emplace(key, modifiers);
   // A press without a time stamp is the program's own: never a repeat.
-  return (wasUp || timestamp == 0) && !markedRepeat;
+  const bool first = (wasUp || timestamp == 0) && !markedRepeat;
+  if (first) down->second = modifiers;
+  return first;
 }
 
-TKeyRepeatFilter::TVerdict TKeyRepeatFilter::Release(const TKeyRelease& release,
-                                                     bool markedRepeat) {
+TKeyRepeatFilter::TVerdict TKeyRepeatFilter::Release(TKeyRelease& release, bool markedRepeat) {
   if (markedRepeat) return TVerdict::Repeat;
+  if (const auto down = fDown.find(release.key); down != fDown.end())
+    release.modifiers = down->second;
   if (!fReleasesMayRepeat) {
     fDown.erase(release.key);
     return TVerdict::Real;

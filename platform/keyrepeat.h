@@ -13,17 +13,23 @@
 //   an unmarked release is held back; a press of the same key at the same
 //   time stamp shows it to be a repeat and drops it, anything else (another
 //   key, the settle time running out) shows it to be real.
+//
+// A real release reports the modifiers that were held when its key went
+// down, so that a modifier let go just before the key does not change what
+// the key means.
 
 #include <Qt>
 
 #include <cstdint>
 #include <optional>
-#include <set>
+#include <map>
 
 namespace platform {
 
 struct TKeyRelease {
   uint16_t key = 0;
+  // Held at the release; once through the filter, held when the key went
+  // down (as long as that press was seen).
   Qt::KeyboardModifiers modifiers;
   quint64 timestamp = 0;
 };
@@ -32,13 +38,16 @@ class TKeyRepeatFilter {
  public:
   explicit TKeyRepeatFilter(bool releasesMayRepeat) : fReleasesMayRepeat(releasesMayRepeat) {}
 
-  // A key went down: whether this press is the key's first (not a repeat).
-  bool Press(uint16_t key, quint64 timestamp, bool markedRepeat);
+  // A key went down with `modifiers` held: whether this press is the key's
+  // first (not a repeat). The first press's modifiers are kept for its
+  // release.
+  bool Press(uint16_t key, Qt::KeyboardModifiers modifiers, quint64 timestamp, bool markedRepeat);
 
   enum class TVerdict { Real, Repeat, HeldBack };
   // A key came up: Real (act on it now), Repeat (ignore it) or HeldBack
-  // (wait: TakeHeldBack gives it once it is known to be real).
-  TVerdict Release(const TKeyRelease& release, bool markedRepeat);
+  // (wait: TakeHeldBack gives it once it is known to be real). Unless it is
+  // a repeat, `release` gets the modifiers held when its key went down.
+  TVerdict Release(TKeyRelease& release, bool markedRepeat);
 
   // The release held back, now known to be real because the settle time ran
   // out (TakeHeldBack) or because the next key event is not its repeat
@@ -52,7 +61,8 @@ class TKeyRepeatFilter {
 
  private:
   bool fReleasesMayRepeat;
-  std::set<uint16_t> fDown;
+  // The keys that are down, with the modifiers held at their first press.
+  std::map<uint16_t, Qt::KeyboardModifiers> fDown;
   std::optional<TKeyRelease> fHeldBack;
 };
 

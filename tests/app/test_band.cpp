@@ -151,6 +151,8 @@ TEST_F(BandTest, EnsureSelectionVisibleCentresABandOutOfSight) {
       {100.0, 301, 0, 400, 34, 266},   // 266.5: halves to even
       {100.0, 301, 0, 401, 34, 268},   // 267.5
       {100.0, 300, 0, 266, 34, 0},     // exclusive bottom on the view's bottom: in sight
+      {100.0, 300, 0, 280, 34, 147},   // top in sight, bottom out: (280 - 133)
+      {200.0, 300, 100, 190, 33, 263}, // half below at 200 %: (190 - 58.5) / 0.5
       {100.0, 300, 100, 100, 34, 100}, // top on the view's top: in sight
       {100.0, 300, 200, 20, 34, 0},    // above the view; a negative offset becomes 0
       {50.0, 300, 0, 700, 33, 208},    // (700 - 283.5) / 2 = 208.25

@@ -257,15 +257,66 @@ TEST_F(KeysTest, ShiftOneMarksTheFirstRowWithoutJumpingToRowOne) {
 
 TEST_F(KeysTest, ShortcutsActOnThePressAndTheRowKeyOnTheRelease) {
   SetBand(100, 33);
-  // Ctrl released before Home: Ctrl+Home resets the band, then Home acts too.
+  // Ctrl released before Home: Ctrl+Home resets the band, and Home does not
+  // act as well.
   EXPECT_TRUE(Send(form.get(), QEvent::KeyPress, Qt::Key_Home, kCtrl));
   EXPECT_EQ(BandTop(), 366);
+  EXPECT_FALSE(Send(form.get(), QEvent::KeyRelease, Qt::Key_Home, kNone));
+  EXPECT_EQ(BandTop(), 366);
+  // A plain Home still acts at its release.
+  Send(form.get(), QEvent::KeyPress, Qt::Key_Home, kNone);
   EXPECT_TRUE(Send(form.get(), QEvent::KeyRelease, Qt::Key_Home, kNone));
   EXPECT_EQ(BandTop(), 0);
 
   form->ShadowAction->setEnabled(false);
   EXPECT_FALSE(Send(form.get(), QEvent::KeyPress, Qt::Key_H, kNone));
   EXPECT_TRUE(form->ShadowAction->isChecked()) << "a disabled action does not run";
+}
+
+struct CombinationCase {
+  const char* name;
+  int qtKey;
+  quint32 scanCode;  // the XKB key code, for the keys of the main block
+  Qt::KeyboardModifiers modifier;
+  bool modifierFirst;  // down before the key and up 50 ms before it; else down after the key
+  int expectedTop, expectedH;
+  double expectedZoom;
+};
+
+// A row key means what was held when it went down: a modifier let go just
+// before the key keeps the combination, one pressed while the key is down
+// does not make one. Picture 500 x 400, band at 300, first row at 366.
+TEST_F(KeysTest, ARowKeyMeansWhatWasHeldWhenItWentDown) {
+  const CombinationCase cases[] = {
+      {"Ctrl+Down: one pixel", Qt::Key_Down, 116, kCtrl, true, 301, 33, 50.0},
+      {"Shift+Down: one pixel more", Qt::Key_Down, 116, kShift, true, 300, 34, 50.0},
+      {"Ctrl+Up: one pixel", Qt::Key_Up, 111, kCtrl, true, 299, 33, 50.0},
+      {"Shift+Up: one pixel less", Qt::Key_Up, 111, kShift, true, 300, 32, 50.0},
+      {"Ctrl+0: actual size, no jump to row 10", Qt::Key_0, 19, kCtrl, true, 300, 33, 100.0},
+      {"Ctrl+Home: the default band, no jump to the top row", Qt::Key_Home, 110, kCtrl, true, 366,
+       33, 50.0},
+      {"Shift pressed after Down: a row down", Qt::Key_Down, 116, kShift, false, 333, 33, 50.0},
+  };
+  for (const CombinationCase& c : cases) {
+    SetBand(300, 33);
+    form->FFirstRowY = 366;
+    View().SetZoom(50.0);
+    const int modifier = c.modifier == kCtrl ? Qt::Key_Control : Qt::Key_Shift;
+    if (c.modifierFirst) {
+      Send(form.get(), QEvent::KeyPress, modifier, c.modifier, 0, false, 10);
+      Send(form.get(), QEvent::KeyPress, c.qtKey, c.modifier, c.scanCode, false, 20);
+      Send(form.get(), QEvent::KeyRelease, modifier, kNone, 0, false, 70);
+      Send(form.get(), QEvent::KeyRelease, c.qtKey, kNone, c.scanCode, false, 120);
+    } else {
+      Send(form.get(), QEvent::KeyPress, c.qtKey, kNone, c.scanCode, false, 10);
+      Send(form.get(), QEvent::KeyPress, modifier, c.modifier, 0, false, 20);
+      Send(form.get(), QEvent::KeyRelease, c.qtKey, c.modifier, c.scanCode, false, 70);
+      Send(form.get(), QEvent::KeyRelease, modifier, kNone, 0, false, 120);
+    }
+    EXPECT_EQ(BandTop(), c.expectedTop) << c.name;
+    EXPECT_EQ(View().SelectedRect().height, c.expectedH) << c.name;
+    EXPECT_DOUBLE_EQ(View().ZoomX(), c.expectedZoom) << c.name;
+  }
 }
 
 // The actions a key press runs, by name.

@@ -37,9 +37,9 @@ std::string Acts(bool releasesMayRepeat, const std::vector<Event>& events) {
   for (const Event& e : events) {
     if (const auto real = filter.TakeHeldBackBefore(e.key, e.timestamp)) act('r', real->key);
     if (e.press) {
-      if (filter.Press(e.key, e.timestamp, e.marked)) act('p', e.key);
-    } else if (filter.Release(TKeyRelease{e.key, Qt::NoModifier, e.timestamp}, e.marked) ==
-               TKeyRepeatFilter::TVerdict::Real) {
+      if (filter.Press(e.key, Qt::NoModifier, e.timestamp, e.marked)) act('p', e.key);
+    } else if (TKeyRelease release{e.key, Qt::NoModifier, e.timestamp};
+               filter.Release(release, e.marked) == TKeyRepeatFilter::TVerdict::Real) {
       act('r', e.key);
     }
   }
@@ -103,9 +103,59 @@ TEST(KeyRepeatFilter, OnePressOneReleaseWhateverTheRepeatsLookLike) {
 
 TEST(KeyRepeatFilter, KeysDownBeforeForgettingPressAgainAsFirst) {
   TKeyRepeatFilter filter(false);
-  EXPECT_TRUE(filter.Press(kUp, 10, false));
+  EXPECT_TRUE(filter.Press(kUp, Qt::NoModifier, 10, false));
   filter.Forget();  // its release went to another window
-  EXPECT_TRUE(filter.Press(kUp, 500, false));
+  EXPECT_TRUE(filter.Press(kUp, Qt::NoModifier, 500, false));
+}
+
+constexpr Qt::KeyboardModifiers kNone = Qt::NoModifier;
+constexpr Qt::KeyboardModifiers kShift = Qt::ShiftModifier;
+constexpr Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
+
+// A press and its release, each with the modifiers then held.
+struct ModifierCase {
+  const char* name;
+  bool releasesMayRepeat;
+  Qt::KeyboardModifiers atPress, atRepeats, atRelease;
+  bool repeatPairs;
+  Qt::KeyboardModifiers expected;
+};
+
+TEST(KeyRepeatFilter, ARealReleaseHasTheModifiersOfItsKeysPress) {
+  const ModifierCase cases[] = {
+      {"Shift let go before the key", false, kShift, kShift, kNone, false, kShift},
+      {"Ctrl pressed while the key is down", false, kNone, kCtrl, kCtrl, false, kNone},
+      {"held throughout", false, kCtrl, kCtrl, kCtrl, false, kCtrl},
+      {"Ctrl let go, releases held back", true, kCtrl, kCtrl, kNone, false, kCtrl},
+      {"Shift let go during the repeats' pairs", true, kShift, kNone, kNone, true, kShift},
+  };
+  for (const ModifierCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TKeyRepeatFilter filter(c.releasesMayRepeat);
+    ASSERT_TRUE(filter.Press(kDown, c.atPress, 10, false));
+    for (quint64 t = 510; t < 700; t += 40) {
+      if (c.repeatPairs) {
+        TKeyRelease pairRelease{kDown, c.atRepeats, t};
+        filter.Release(pairRelease, false);
+      }
+      filter.Press(kDown, c.atRepeats, t, false);
+    }
+    TKeyRelease release{kDown, c.atRelease, 700};
+    const TKeyRepeatFilter::TVerdict verdict = filter.Release(release, false);
+    const std::optional<TKeyRelease> real =
+        verdict == TKeyRepeatFilter::TVerdict::Real ? release : filter.TakeHeldBack();
+    ASSERT_TRUE(real.has_value());
+    EXPECT_EQ(real->modifiers, c.expected);
+  }
+}
+
+TEST(KeyRepeatFilter, AReleaseWhosePressWasNotSeenKeepsItsOwnModifiers) {
+  TKeyRepeatFilter filter(false);
+  filter.Press(kUp, kShift, 10, false);
+  filter.Forget();
+  TKeyRelease release{kUp, kCtrl, 90};
+  EXPECT_EQ(filter.Release(release, false), TKeyRepeatFilter::TVerdict::Real);
+  EXPECT_EQ(release.modifiers, kCtrl);
 }
 
 }  // namespace

@@ -62,6 +62,8 @@ TEST(RestorePlacement, ComputesTheOuterRectangle) {
   const vok::ScreenFacts two{{kPrimary, kRight}, QSize(3200, 1080)};
   const vok::ScreenFacts one{{kPrimary}, QSize(1920, 1080)};
   const vok::ScreenFacts oneWithTaskBar{{kPrimary}, QSize(1920, 1080), {QRect(0, 0, 1920, 1040)}};
+  // A gap of 360 rows below the smaller monitor, inside the desktop's rectangle.
+  const vok::ScreenFacts deepGap{{kPrimary, QRect(1920, 0, 1280, 720)}, QSize(3200, 1080)};
   const Case cases[] = {
       {"first start: centred on the window's own monitor",
        two,
@@ -243,6 +245,24 @@ TEST(RestorePlacement, ComputesTheOuterRectangle) {
        964,
        40,
        60},
+      {"wholly in the gap yet on the desktop: brought onto the stored monitor",
+       deepGap,
+       Window(10, 10, 734, 362),
+       {{"left", 2000}, {"top", 800}, {"monitor", 1}},
+       false,
+       2000,
+       620,
+       750,
+       401},
+      {"40 columns on one monitor, none on the other: brought onto the stored one",
+       deepGap,
+       Window(10, 10, 734, 362),
+       {{"left", 1880}, {"top", 800}, {"monitor", 0}},
+       false,
+       1820,
+       800,
+       750,
+       401},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,6 +1,8 @@
 // The hot-key picture tool renders a picture of the size the help window
-// shows, opaque, with something drawn on it.
+// shows, opaque, with a row for every key the key table gives a help line,
+// and the help window shows that picture.
 #include "app/fHelp.h"
+#include "app/keytable.h"
 #include "tests/common/qtapplication.h"
 
 #include <QImage>
@@ -11,18 +13,22 @@
 
 namespace {
 
-TEST(HotKeyPictureTool, RendersThePictureTheHelpWindowShows) {
+// The picture the tool renders now, or a null image after a failure.
+QImage Rendered() {
   qvtest::EnsureApplication();
   QTemporaryDir folder;
-  ASSERT_TRUE(folder.isValid());
+  EXPECT_TRUE(folder.isValid());
   const QString output = folder.filePath(QStringLiteral("hotkeys.png"));
   QProcess tool;
   tool.start(QStringLiteral(QV_RENDER_HOTKEYS), {output});
-  ASSERT_TRUE(tool.waitForFinished(60000));
-  ASSERT_EQ(tool.exitStatus(), QProcess::NormalExit);
-  ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+  EXPECT_TRUE(tool.waitForFinished(60000));
+  EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+  return QImage(output);
+}
 
-  const QImage rendered(output);
+TEST(HotKeyPictureTool, RendersThePictureTheHelpWindowShows) {
+  const QImage rendered = Rendered();
   ASSERT_FALSE(rendered.isNull());
   EXPECT_EQ(rendered.size(), app::HotKeyPicture().size());
   EXPECT_EQ(rendered.size(), QSize(767, 701));
@@ -31,6 +37,35 @@ TEST(HotKeyPictureTool, RendersThePictureTheHelpWindowShows) {
   for (int y = 0; y < rendered.height(); ++y)
     for (int x = 0; x < rendered.width(); ++x) dark += qGray(rendered.pixel(x, y)) < 128;
   EXPECT_GT(dark, 1000) << "the heading and the keys are drawn";
+}
+
+// The picture the help window shows is the key table's as drawn now: a key
+// given a help line, or a line changed, shows there once the picture is
+// rendered again (build/tools/hotkeys/render_hotkeys app/resources/hotkeys.png).
+TEST(HotKeyPictureTool, TheHelpWindowShowsTheKeyTable) {
+  const QImage rendered = Rendered();
+  ASSERT_FALSE(rendered.isNull());
+  EXPECT_TRUE(rendered.convertToFormat(QImage::Format_RGB32) ==
+              app::HotKeyPicture().toImage().convertToFormat(QImage::Format_RGB32))
+      << "app/resources/hotkeys.png is not the key table's picture";
+}
+
+// Every key of the table with a help line has its row: its tag, filled with
+// the tags' ground, crosses a column near the tags' left edge.
+TEST(HotKeyPictureTool, EveryKeyWithAHelpLineHasItsRow) {
+  const QImage rendered = Rendered();
+  ASSERT_FALSE(rendered.isNull());
+  const QRgb tagGround = qRgb(0xEE, 0xF0, 0xF4);
+  int tags = 0;
+  bool inTag = false;
+  for (int y = 0; y < rendered.height(); ++y) {
+    const bool ground = rendered.pixel(40, y) == tagGround;
+    tags += ground && !inTag;
+    inTag = ground;
+  }
+  int lines = 0;
+  for (const app::TKeyEntry& entry : app::KeyTable()) lines += entry.help != nullptr;
+  EXPECT_EQ(tags, lines);
 }
 
 TEST(HotKeyPictureTool, WithoutAnOutputFileItSaysHowToUseIt) {

@@ -1,7 +1,10 @@
-// Draws the help window's hot-key picture: the heading and one row per key,
-// the key in a small monospaced tag on the left and its meaning beside it,
-// black on a white ground, 767 x 701 pixels, opaque. Usage:
+// Draws the help window's hot-key picture: the heading and one row for each
+// key of the program's key table that has a help line, the key in a small
+// monospaced tag on the left and its line beside it, black on a white ground,
+// 767 x 701 pixels, opaque. Usage:
 //   render_hotkeys <output.png>
+#include "app/keytable.h"
+
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -21,28 +24,6 @@ constexpr int kRowHeight = 43;
 constexpr int kTagHeight = 29;
 constexpr int kTagPadding = 10;
 constexpr int kMeaningLeft = 210;
-
-struct HotKey {
-  const char* key;
-  const char* meaning;
-};
-
-const HotKey kHotKeys[] = {
-    {"F2", "открыть изображение"},
-    {"↑", "сдвинуть выделение вверх на строку"},
-    {"Ctrl+↑", "сдвинуть выделение вверх на пиксель"},
-    {"↓", "сдвинуть выделение вниз на строку"},
-    {"Ctrl+↓", "сдвинуть выделение вниз на пиксель"},
-    {"Home", "сдвинуть выделение в начало изображения"},
-    {"End", "сдвинуть выделение в конец изображения"},
-    {"Shift+↑", "уменьшить выделение на один пиксель"},
-    {"Shift+↓", "увеличить выделение на один пиксель"},
-    {"S", "включить/выключить звук"},
-    {"H", "включить/выключить затемнение"},
-    {"+", "увеличить масштаб (на цифровой клавиатуре)"},
-    {"-", "уменьшить масштаб (на цифровой клавиатуре)"},
-    {"Ctrl+0", "масштаб 100%"},
-};
 
 QFont Font(const char* family, int pixelSize, bool bold = false) {
   QFont font(QString::fromLatin1(family));
@@ -81,13 +62,14 @@ QImage Render() {
   painter.drawLine(kMargin, 80, kWidth - kMargin, 80);
 
   int top = kFirstRowTop;
-  for (const HotKey& hotKey : kHotKeys) {
+  for (const app::TKeyEntry& entry : app::KeyTable()) {
+    if (!entry.help) continue;
     const int centreY = top + kRowHeight / 2;
-    DrawTag(painter, QString::fromUtf8(hotKey.key), kMargin, centreY);
+    DrawTag(painter, app::KeyText(entry), kMargin, centreY);
     painter.setFont(Font("DejaVu Sans", 19));
     painter.setPen(QColor(0x10, 0x10, 0x10));
     painter.drawText(QRect(kMeaningLeft, top, kWidth - kMeaningLeft - kMargin, kRowHeight),
-                     Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8(hotKey.meaning));
+                     Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8(entry.help));
     top += kRowHeight;
   }
   return image;

@@ -120,6 +120,9 @@ std::vector<MemoryCase> Cases() {
       {"PngTextChunkClaimingTwoGigabytes", "text.png", WriteTextClaimingTwoGigabytes, false},
       {"PngRgb", "rgb.png", Png(2000, 1500, PNG_COLOR_TYPE_RGB, 3, false), true},
       {"PngRgbaInterlaced", "rgba.png", Png(1500, 1500, PNG_COLOR_TYPE_RGB_ALPHA, 4, true), true},
+      // Its colour planes (22.3 MiB) fit, its alpha plane beside them does not.
+      {"PngRgbaAlphaOverTheCap", "alpha.png", Png(3000, 2600, PNG_COLOR_TYPE_RGB_ALPHA, 4, false),
+       false},
       {"JpegBaseline", "baseline.jpg", Jpeg(2000, 1500, false), true},
       // Its coefficients (twice the picture's bytes) do not fit beside it.
       {"JpegProgressiveOverTheCap", "progressive.jpg", Jpeg(1800, 1800, true), false},

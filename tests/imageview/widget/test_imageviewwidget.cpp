@@ -267,6 +267,23 @@ TEST_F(ImageViewWidgetTest, ScrolledViewEqualsAFreshlyDrawnView) {
   }
 }
 
+// A scroll moves the pixels already drawn, and only the uncovered strip is
+// drawn again. A paint while painting is locked shows those moved pixels:
+// they are the scrolled view's, to the last row and column.
+TEST_F(ImageViewWidgetTest, PixelsMovedByAScrollAreTheScrolledViews) {
+  Load(*widget, NoisePicture(900, 1200, 31, QImage::Format_RGB32));
+  View().Select(0, 300, 899, 333);
+  Shown();
+  const QPoint steps[] = {{0, 57}, {0, 1}, {0, -1}, {0, -40}, {13, 0}, {-1, 0}, {-7, 21}, {1, -1}};
+  for (const QPoint step : steps) {
+    View().SetViewX(View().ViewX() + step.x());
+    View().SetViewY(View().ViewY() + step.y());
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    const QImage locked = widgettest::OnScreenWhileLocked(*widget);
+    ASSERT_EQ(locked, Shown()) << "step " << step.x() << ", " << step.y();
+  }
+}
+
 TEST_F(ImageViewWidgetTest, PreviewIsReplacedByTheFullQualityFrame) {
   // Two halvings away and too large to halve in passing: a preview first,
   // the full-quality frame once the events are processed, equal to a frame

@@ -73,6 +73,14 @@ QImage OnScreen(iv::TImageViewWidget& widget) {
   return image;
 }
 
+QImage OnScreenWhileLocked(iv::TImageViewWidget& widget) {
+  widget.View().LockPaint();
+  widget.viewport()->repaint();
+  const QImage shown = OnScreen(widget);
+  widget.View().UnLockPaint();
+  return shown;
+}
+
 int MaxChannelDifference(const QImage& a, const QImage& b) {
   if (a.size() != b.size()) return -1;
   const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);

@@ -24,6 +24,9 @@ QImage Drawn(iv::TImageViewWidget& widget);
 // What the window shows of the view as painted (nothing drawn again), in
 // device pixels.
 QImage OnScreen(iv::TImageViewWidget& widget);
+// What the window shows of the view when it is painted whole while painting
+// is locked: the pixels drawn before, as far as they were moved by scrolls.
+QImage OnScreenWhileLocked(iv::TImageViewWidget& widget);
 
 // A picture of pseudo-random colours (fixed by `seed`). No channel ever
 // takes the value 97, so no picture pixel looks like the outer mark.
