@@ -244,3 +244,47 @@ TEST_F(TitleBarTest, ItemInItsOwnFontIsDrawnInkCentred) {
 }
 
 }  // namespace
+
+namespace {
+
+// The box around a button's dark pixels.
+QRect InkOf(QWidget& button) {
+  const QImage image = button.grab().toImage();
+  QRect ink;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixelColor(x, y).lightness() < 0x80) ink |= QRect(x, y, 1, 1);
+  return ink;
+}
+
+// The minimize, maximize and close glyphs are one size, and a maximized
+// window's maximize button shows a restore glyph of that size instead.
+TEST_F(TitleBarTest, WindowButtonGlyphsAreOneSizeWithARestoreGlyphWhenMaximized) {
+  QWidget window;
+  window.resize(500, 200);
+  skin::TTitleBar* bar = BarFillingWindow(window);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  auto* minimize = bar->findChild<QWidget*>(QStringLiteral("TitleBarMinimize"));
+  auto* maximize = bar->findChild<QWidget*>(QStringLiteral("TitleBarMaximize"));
+  auto* close = bar->findChild<QWidget*>(QStringLiteral("TitleBarClose"));
+  ASSERT_TRUE(minimize && maximize && close);
+
+  const QRect square = InkOf(*maximize);
+  EXPECT_GE(square.width(), 8);
+  EXPECT_EQ(square.height(), square.width());
+  EXPECT_EQ(InkOf(*close).size(), square.size());
+  EXPECT_EQ(InkOf(*minimize).width(), square.width());
+  EXPECT_LE(InkOf(*minimize).height(), 2);
+  const QImage normal = maximize->grab().toImage();
+
+  window.showMaximized();
+  QTRY_VERIFY(window.isMaximized());
+  EXPECT_EQ(InkOf(*maximize).size(), square.size());
+  EXPECT_NE(maximize->grab().toImage(), normal);
+  window.showNormal();
+  QTRY_VERIFY(!window.isMaximized());
+  EXPECT_EQ(maximize->grab().toImage(), normal);
+}
+
+}  // namespace
