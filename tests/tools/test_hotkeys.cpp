@@ -1,6 +1,6 @@
-// The hot-key picture tool renders a picture of the size the help window
-// shows, opaque, with something drawn on it.
-#include "app/fHelp.h"
+// The hot-key picture tool saves the picture the help window draws, at its
+// design size, opaque.
+#include "app/hotkeypicture.h"
 #include "tests/common/qtapplication.h"
 
 #include <QImage>
@@ -24,8 +24,8 @@ TEST(HotKeyPictureTool, RendersThePictureTheHelpWindowShows) {
 
   const QImage rendered(output);
   ASSERT_FALSE(rendered.isNull());
-  EXPECT_EQ(rendered.size(), app::HotKeyPicture().size());
   EXPECT_EQ(rendered.size(), QSize(767, 701));
+  EXPECT_EQ(rendered.convertToFormat(QImage::Format_RGB32), app::RenderHotKeyPicture(1, 1));
   EXPECT_FALSE(rendered.hasAlphaChannel());
   int dark = 0;
   for (int y = 0; y < rendered.height(); ++y)
