@@ -1,6 +1,7 @@
 #include "skin/windowbutton.h"
 
 #include <QPainter>
+#include <QPolygonF>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 
@@ -13,37 +14,48 @@ constexpr int kGlyphSide = 10;
 
 }  // namespace
 
-// Lines run half a pixel inside whole pixels, so that they cover whole
-// device pixels at any whole device pixel ratio; open lines, drawn with flat
-// ends, run from edge to edge of the box.
+namespace {
+
+// The four edges of `frame`, one pixel thick, inside it.
+void AddFrame(QPainterPath& path, const QRectF& frame) {
+  path.addRect(frame.left(), frame.top(), frame.width(), 1);
+  path.addRect(frame.left(), frame.bottom() - 1, frame.width(), 1);
+  path.addRect(frame.left(), frame.top(), 1, frame.height());
+  path.addRect(frame.right() - 1, frame.top(), 1, frame.height());
+}
+
+}  // namespace
+
+// Every glyph is filled, from shapes on whole logical pixels: it covers
+// whole device pixels at any whole device pixel ratio, with no grey edges.
 QPainterPath WindowGlyphPath(TWindowGlyph glyph, const QRectF& box) {
-  const QRectF inner = box.adjusted(0.5, 0.5, -0.5, -0.5);
+  const qreal l = box.left(), t = box.top(), r = box.right(), b = box.bottom();
   QPainterPath path;
+  path.setFillRule(Qt::WindingFill);
   switch (glyph) {
     case TWindowGlyph::wgMinimize:
-      path.moveTo(box.left(), inner.center().y());
-      path.lineTo(box.right(), inner.center().y());
+      path.addRect(l, t + box.height() / 2, box.width(), 1);
       break;
     case TWindowGlyph::wgMaximize:
-      path.addRect(inner);
+      AddFrame(path, box);
       break;
     case TWindowGlyph::wgRestore: {
       // A window in front, and the edges of the one behind it that show.
       const qreal offset = 2;
-      const QRectF front = inner.adjusted(0, offset, -offset, 0);
-      path.addRect(front);
-      path.moveTo(inner.left() + offset, front.top());
-      path.lineTo(inner.left() + offset, inner.top());
-      path.lineTo(inner.right(), inner.top());
-      path.lineTo(inner.right(), front.bottom() - offset);
-      path.lineTo(front.right(), front.bottom() - offset);
+      const QRectF front = box.adjusted(0, offset, -offset, 0);
+      AddFrame(path, front);
+      path.addRect(l + offset, t, 1, offset);
+      path.addRect(l + offset, t, box.width() - offset, 1);
+      path.addRect(r - 1, t, 1, box.height() - offset);
+      path.addRect(front.right(), front.bottom() - offset - 1, offset, 1);
       break;
     }
     case TWindowGlyph::wgClose:
-      path.moveTo(inner.topLeft());
-      path.lineTo(inner.bottomRight() + QPointF(0.5, 0.5));
-      path.moveTo(inner.topRight() + QPointF(0.5, 0));
-      path.lineTo(inner.bottomLeft() + QPointF(0, 0.5));
+      // Two strokes one pixel wide across, both drawn the same way round.
+      path.addPolygon(QPolygonF({{l, t}, {l + 1, t}, {r, b}, {r - 1, b}}));
+      path.closeSubpath();
+      path.addPolygon(QPolygonF({{r - 1, t}, {r, t}, {l + 1, b}, {l, b}}));
+      path.closeSubpath();
       break;
   }
   return path;
@@ -69,12 +81,8 @@ void TWindowButton::paintEvent(QPaintEvent*) {
   painter.drawComplexControl(QStyle::CC_ToolButton, option);
 
   const QRectF box((width() - kGlyphSide) / 2, (height() - kGlyphSide) / 2, kGlyphSide, kGlyphSide);
-  // Sharp lines, no grey edges: the diagonals of the close glyph are
-  // stepped, whole device pixels.
   painter.setRenderHint(QPainter::Antialiasing, false);
-  painter.setPen(QPen(palette().windowText().color(), 1.0, Qt::SolidLine, Qt::FlatCap));
-  painter.setBrush(Qt::NoBrush);
-  painter.drawPath(WindowGlyphPath(Glyph(), box));
+  painter.fillPath(WindowGlyphPath(Glyph(), box), palette().windowText());
 }
 
 }  // namespace skin

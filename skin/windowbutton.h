@@ -1,6 +1,6 @@
 #pragma once
 // TWindowButton: a minimize, maximize or close button of the skinned title
-// bar. Its glyph is drawn as lines, in one box of the same size for every
+// bar. Its glyph is drawn as shapes, in one box of the same size for every
 // kind and at every device pixel ratio; the maximize button shows the
 // restore glyph while its window is maximized.
 
@@ -12,8 +12,8 @@ namespace skin {
 
 enum class TWindowGlyph { wgMinimize, wgMaximize, wgRestore, wgClose };
 
-// The glyph's outline in the square `box`, to be stroked with a pen one
-// logical pixel wide.
+// The glyph's shape in the square `box` (on whole pixels), to be filled;
+// its lines are one logical pixel wide.
 QPainterPath WindowGlyphPath(TWindowGlyph glyph, const QRectF& box);
 
 class TWindowButton : public QToolButton {
