@@ -47,33 +47,47 @@ void FitColumns(QFileDialog& dialog, QTreeView& list) {
 }
 
 // Refits the list once the events of the moment are handled: a folder's
-// entries arrive and change in bursts.
+// entries arrive and change in bursts. Once the user sizes a column by hand,
+// the columns stay as the user left them.
 class TColumnFitter : public QObject {
  public:
   TColumnFitter(QFileDialog& dialog, QTreeView& list)
       : QObject(&list), fDialog(dialog), fList(list) {
     fPending.setSingleShot(true);
     fPending.setInterval(0);
-    connect(&fPending, &QTimer::timeout, this, [this] { FitColumns(fDialog, fList); });
+    connect(&fPending, &QTimer::timeout, this, [this] {
+      fFitting = true;
+      FitColumns(fDialog, fList);
+      fFitting = false;
+    });
+    connect(list.header(), &QHeaderView::sectionResized, this, [this] {
+      if (!fFitting) fSizedByHand = true;
+    });
     QAbstractItemModel* model = list.model();
-    connect(model, &QAbstractItemModel::rowsInserted, this, [this] { fPending.start(); });
-    connect(model, &QAbstractItemModel::dataChanged, this, [this] { fPending.start(); });
-    connect(model, &QAbstractItemModel::layoutChanged, this, [this] { fPending.start(); });
-    connect(model, &QAbstractItemModel::modelReset, this, [this] { fPending.start(); });
-    connect(&dialog, &QFileDialog::directoryEntered, this, [this] { fPending.start(); });
+    connect(model, &QAbstractItemModel::rowsInserted, this, [this] { Refit(); });
+    connect(model, &QAbstractItemModel::dataChanged, this, [this] { Refit(); });
+    connect(model, &QAbstractItemModel::layoutChanged, this, [this] { Refit(); });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { Refit(); });
+    connect(&dialog, &QFileDialog::directoryEntered, this, [this] { Refit(); });
     list.viewport()->installEventFilter(this);
   }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Resize || event->type() == QEvent::Show) fPending.start();
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Show) Refit();
     return QObject::eventFilter(watched, event);
   }
 
  private:
+  void Refit() {
+    if (!fSizedByHand) fPending.start();
+  }
+
   QFileDialog& fDialog;
   QTreeView& fList;
   QTimer fPending;
+  bool fFitting = false;
+  bool fSizedByHand = false;
 };
 
 }  // namespace

@@ -53,14 +53,14 @@ bool ColumnsFit(QTreeView& list) {
   return end >= list.viewport()->width();
 }
 
-// Shows the folder with a picture and a chart in the dialog that is open now and waits
-// until its columns fit, at most a generous while.
-void ExpectColumnsFitFor(const QString& folder, bool& fitted) {
+// Shows `folder` in the dialog that is open now and waits until its columns
+// fit, at most a generous while; returns the dialog's list.
+QTreeView* ShowFolderAndWaitForFit(const QString& folder, bool& fitted) {
   auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-  ASSERT_NE(dialog, nullptr);
+  if (!dialog) return nullptr;
   dialog->setDirectory(folder);
   auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
-  ASSERT_NE(list, nullptr);
+  if (!list) return nullptr;
   const QDeadlineTimer deadline(20000);
   while (!deadline.hasExpired()) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
@@ -70,7 +70,12 @@ void ExpectColumnsFitFor(const QString& folder, bool& fitted) {
       break;
     }
   }
-  dialog->reject();
+  return list;
+}
+
+void ExpectColumnsFitFor(const QString& folder, bool& fitted) {
+  ASSERT_NE(ShowFolderAndWaitForFit(folder, fitted), nullptr);
+  QApplication::activeModalWidget()->close();
 }
 
 class FileDialogColumnsTest : public ::testing::Test {
@@ -99,6 +104,24 @@ TEST_F(FileDialogColumnsTest, SaveDialog) {
   QTimer::singleShot(0, [this] { ExpectColumnsFitFor(folder.path(), fitted); });
   app::TRealFormDialogs().ExecuteSaveDialog(nullptr, folder.filePath(QStringLiteral("new.chart")));
   EXPECT_TRUE(fitted);
+}
+
+// A column the user sized by hand keeps its width when the dialog changes.
+TEST_F(FileDialogColumnsTest, ColumnSizedByHandStaysAsTheUserLeftIt) {
+  int typeWidth = -1;
+  QTimer::singleShot(0, [this, &typeWidth] {
+    QTreeView* list = ShowFolderAndWaitForFit(folder.path(), fitted);
+    ASSERT_NE(list, nullptr);
+    list->header()->resizeSection(2, 40);
+    QWidget* dialog = QApplication::activeModalWidget();
+    dialog->resize(dialog->width() + 60, dialog->height());
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    typeWidth = list->header()->sectionSize(2);
+    dialog->close();
+  });
+  iv::ExecuteOpenDialog(nullptr, QStringLiteral("Схемы (*.chart)|*.chart"));
+  EXPECT_TRUE(fitted);
+  EXPECT_EQ(typeWidth, 40);
 }
 
 }  // namespace
