@@ -1,13 +1,11 @@
 #include "app/fHelp.h"
 
-#include "skin/textfit.h"
-
 #include <QLabel>
 #include <QPixmap>
+#include <algorithm>
 
-// The resources of a static library are registered by name, outside any
-// namespace.
-static void InitHelpResources() { Q_INIT_RESOURCE(help); }
+#include "app/hotkeypicture.h"
+#include "skin/textfit.h"
 
 namespace app {
 
@@ -19,11 +17,6 @@ constexpr QSize kClientSize(494, 448);
 constexpr QSize kImageSize(494, 451);
 
 }  // namespace
-
-QPixmap HotKeyPicture() {
-  InitHelpResources();
-  return QPixmap(QStringLiteral(":/help/hotkeys.png"));
-}
 
 THelpForm::THelpForm(QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -37,9 +30,21 @@ THelpForm::THelpForm(QWidget* parent)
   Image1->setObjectName(QStringLiteral("Image1"));
   Image1->setGeometry(QRect(QPoint(0, 0), kImageSize));
   Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  Image1->setPixmap(
-      HotKeyPicture().scaled(kImageSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  ShowPicture();
   skin::FitTexts(*this);
+}
+
+void THelpForm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (Image1->pixmap().devicePixelRatio() != devicePixelRatioF()) ShowPicture();
+}
+
+// The picture is scaled down proportionally into the image area and drawn
+// at that size in device pixels, never drawn large and shrunk.
+void THelpForm::ShowPicture() {
+  const double scale = std::min(double(kImageSize.width()) / kHotKeyPictureSize.width(),
+                                double(kImageSize.height()) / kHotKeyPictureSize.height());
+  Image1->setPixmap(QPixmap::fromImage(RenderHotKeyPicture(scale, devicePixelRatioF())));
 }
 
 void ShowHelpForm(QWidget* parent) {

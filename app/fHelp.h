@@ -2,7 +2,6 @@
 // THelpForm: the help window with the hot-key picture.
 
 #include <QDialog>
-#include <QPixmap>
 
 class QLabel;
 
@@ -15,10 +14,14 @@ class THelpForm : public QDialog {
   explicit THelpForm(QWidget* parent = nullptr);
 
   QLabel* Image1 = nullptr;
-};
 
-// The hot-key picture as stored, 767 x 701 pixels.
-QPixmap HotKeyPicture();
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  // Draws the picture for the screen the window is on.
+  void ShowPicture();
+};
 
 // Creates the help window, shows it modally, centred over `parent`, and
 // frees it.

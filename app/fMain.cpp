@@ -33,6 +33,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace app {
 
 namespace {
@@ -40,6 +42,8 @@ namespace {
 // Width of the frameless window's edge that resizes it.
 constexpr int kResizeBorder = 3;
 constexpr int kTopPanelHeight = 48;
+// The title item is cut no narrower than this before other items give way.
+constexpr int kLeastTitleWidth = 60;
 constexpr int kRowMenuItems = 40;
 constexpr int kRowMenuRowsPerColumn = 10;
 
@@ -262,6 +266,14 @@ void TMainForm::CreateTitleBar() {
   TitleBar1->AddItem(QStringLiteral("HelpBarItem"), TTitleBarAlign::tbaRight,
                      TTitleBarItemStyle::bsButton, QStringLiteral(" ? "), 17, 21)
       .OnClick = [this] { TitleBar1Items2Click(); };
+  // A narrow window cuts the title to a few letters first; then the spaces
+  // go, the zoom item (its menu is also the view's context menu), the help
+  // item, the title, the row item and last the panel arrow.
+  TitleBar1->Items(kTitleItem).LeastWidth = kLeastTitleWidth;
+  const std::pair<int, int> giveWay[] = {{kSpace2Item, 1}, {kSpace1Item, 1}, {kZoomItem, 2},
+                                         {kHelpItem, 3},   {kTitleItem, 4},  {kRowItem, 5},
+                                         {kPanelArrowItem, 6}};
+  for (const auto& [item, rank] : giveWay) TitleBar1->Items(item).GiveWay = rank;
 }
 
 void TMainForm::CreateTopPanel() {

@@ -198,7 +198,9 @@ class TMainForm : public QWidget {
   // Title-bar item indexes.
   static constexpr int kTitleItem = 0;
   static constexpr int kRowItem = 1;
+  static constexpr int kSpace2Item = 2;
   static constexpr int kZoomItem = 3;
+  static constexpr int kSpace1Item = 4;
   static constexpr int kPanelArrowItem = 5;
   static constexpr int kHelpItem = 6;
 

@@ -2,6 +2,7 @@
 
 #include "app/fHelp.h"
 #include "app/fNewVersion.h"
+#include "imageview/widget/filelistcolumns.h"
 #include "imageview/widget/opendialog.h"
 
 #include <QApplication>
@@ -75,6 +76,7 @@ QString TRealFormDialogs::ExecuteSaveDialog(QWidget* parent, const QString& file
   dialog.setNameFilter(QStringLiteral("*.chart (*.chart)"));
   dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
   dialog.selectFile(fileName);
+  iv::FitFileListColumns(dialog);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
   return dialog.selectedFiles().constFirst();
 }

@@ -1,5 +1,8 @@
 #include "skin/titlebar.h"
 
+#include "skin/barfit.h"
+#include "skin/windowbutton.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -7,8 +10,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QStyle>
-#include <QToolButton>
 #include <QWindow>
 
 #include <cmath>
@@ -21,12 +22,9 @@ constexpr int kBarHeight = 30;
 constexpr int kMargin = 6;
 constexpr int kSystemButtonWidth = 36;
 
-QToolButton* MakeSystemButton(QWidget* parent, const QString& objectName, QStyle::StandardPixmap icon) {
-  auto* button = new QToolButton(parent);
+QToolButton* MakeSystemButton(QWidget* parent, const QString& objectName, TWindowGlyph glyph) {
+  auto* button = new TWindowButton(glyph, parent);
   button->setObjectName(objectName);
-  button->setAutoRaise(true);
-  button->setFocusPolicy(Qt::NoFocus);
-  button->setIcon(parent->style()->standardIcon(icon));
   button->setFixedSize(kSystemButtonWidth, kBarHeight - 2);
   return button;
 }
@@ -63,9 +61,9 @@ TTitleBar::TTitleBar(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_StyledBackground, true);
   setFixedHeight(kBarHeight);
   setMouseTracking(true);
-  fMinimize = MakeSystemButton(this, QStringLiteral("TitleBarMinimize"), QStyle::SP_TitleBarMinButton);
-  fMaximize = MakeSystemButton(this, QStringLiteral("TitleBarMaximize"), QStyle::SP_TitleBarMaxButton);
-  fClose = MakeSystemButton(this, QStringLiteral("TitleBarClose"), QStyle::SP_TitleBarCloseButton);
+  fMinimize = MakeSystemButton(this, QStringLiteral("TitleBarMinimize"), TWindowGlyph::wgMinimize);
+  fMaximize = MakeSystemButton(this, QStringLiteral("TitleBarMaximize"), TWindowGlyph::wgMaximize);
+  fClose = MakeSystemButton(this, QStringLiteral("TitleBarClose"), TWindowGlyph::wgClose);
   connect(fMinimize, &QToolButton::clicked, this, [this] { window()->showMinimized(); });
   connect(fMaximize, &QToolButton::clicked, this, &TTitleBar::ToggleMaximized);
   connect(fClose, &QToolButton::clicked, this, [this] { window()->close(); });
@@ -115,14 +113,16 @@ void TTitleBar::ItemChanged() {
 
 // Left items run from the left edge; right items, in their order, end just
 // before the window buttons. An item grows to fit a caption wider than its
-// design width, except that left items end where the right items begin:
-// there a long caption is cut as it is drawn, and the window can still be
-// made as narrow as the user likes.
+// design width. When the room between the window's edge and its buttons
+// runs short, the items share it by their ranks (barfit.h), so the window
+// can still be made as narrow as the user likes.
 void TTitleBar::Relayout() {
   fItemRects.assign(fItems.size(), QRect());
-  std::vector<int> widths(fItems.size());
+  std::vector<TBarEntry> entries;
+  std::vector<size_t> shown;
   for (size_t i = 0; i < fItems.size(); ++i) {
     const TTitleBarItem& item = *fItems[i];
+    if (!item.Visible()) continue;
     // Glyphs take fractions of a pixel: the whole text's width is rounded
     // up, so that a caption with room is never cut.
     const QFontMetricsF metrics(item.Font.value_or(font()));
@@ -132,30 +132,31 @@ void TTitleBar::Relayout() {
       const int text = static_cast<int>(std::ceil(metrics.horizontalAdvance(item.Caption())));
       width = std::max(width, text + 10 + arrow);
     }
-    widths[i] = width + item.Spacing;
-  }
-  int rightTotal = 0;
-  for (size_t i = 0; i < fItems.size(); ++i)
-    if (fItems[i]->Alignment == TTitleBarAlign::tbaRight && fItems[i]->Visible()) rightTotal += widths[i];
-  const int rightStart = width() - 3 * kSystemButtonWidth - kMargin - rightTotal;
-  int left = kMargin;
-  for (size_t i = 0; i < fItems.size(); ++i) {
-    const TTitleBarItem& item = *fItems[i];
-    if (item.Alignment != TTitleBarAlign::tbaLeft || !item.Visible()) continue;
-    const int h = std::min(item.Height, height());
-    const int w = std::min(widths[i], rightStart - left);
-    if (w > 0) fItemRects[i] = QRect(left, (height() - h) / 2, w, h);
-    left += widths[i];
-  }
-  int x = rightStart;
-  for (size_t i = 0; i < fItems.size(); ++i) {
-    const TTitleBarItem& item = *fItems[i];
-    if (item.Alignment != TTitleBarAlign::tbaRight || !item.Visible()) continue;
-    const int h = std::min(item.Height, height());
-    fItemRects[i] = QRect(x + item.Spacing, (height() - h) / 2, widths[i] - item.Spacing, h);
-    x += widths[i];
+    width += item.Spacing;
+    const int least = item.Style == TTitleBarItemStyle::bsInfo ? item.LeastWidth : width;
+    entries.push_back({width, least, item.GiveWay});
+    shown.push_back(i);
   }
   const int buttonsLeft = width() - 3 * kSystemButtonWidth;
+  const std::vector<int> widths = FitBar(entries, buttonsLeft - 2 * kMargin);
+  int rightTotal = 0;
+  for (size_t k = 0; k < shown.size(); ++k)
+    if (fItems[shown[k]]->Alignment == TTitleBarAlign::tbaRight) rightTotal += widths[k];
+  int left = kMargin;
+  int right = buttonsLeft - kMargin - rightTotal;
+  for (size_t k = 0; k < shown.size(); ++k) {
+    const TTitleBarItem& item = *fItems[shown[k]];
+    if (widths[k] <= 0) continue;
+    const int h = std::min(item.Height, height());
+    const int top = (height() - h) / 2;
+    if (item.Alignment == TTitleBarAlign::tbaLeft) {
+      fItemRects[shown[k]] = QRect(left, top, widths[k], h);
+      left += widths[k];
+    } else {
+      fItemRects[shown[k]] = QRect(right + item.Spacing, top, widths[k] - item.Spacing, h);
+      right += widths[k];
+    }
+  }
   fMinimize->move(buttonsLeft, 1);
   fMaximize->move(buttonsLeft + kSystemButtonWidth, 1);
   fClose->move(buttonsLeft + 2 * kSystemButtonWidth, 1);
@@ -248,6 +249,14 @@ void TTitleBar::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TTitleBar::resizeEvent(QResizeEvent*) { Relayout(); }
+
+// The maximize button follows its window's state.
+void TTitleBar::showEvent(QShowEvent*) { window()->installEventFilter(this); }
+
+bool TTitleBar::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == window() && event->type() == QEvent::WindowStateChange) fMaximize->update();
+  return QWidget::eventFilter(watched, event);
+}
 
 bool TTitleBar::event(QEvent* event) {
   if (event->type() == QEvent::MouseMove || event->type() == QEvent::Leave) update();

@@ -3,9 +3,10 @@
 // caption in a frameless window. It carries items (information text,
 // drop-down menus, spacing, buttons) left and right, then the minimize,
 // maximize and close buttons. Dragging the bar moves the window and a double
-// click maximizes or restores it, both through the window system. A left
-// item's caption too long for the room before the right items is cut with
-// "…" as it is drawn; the caption itself stays whole.
+// click maximizes or restores it, both through the window system. When the
+// bar is too narrow for every item, an information item's caption is cut
+// with "…" as it is drawn (the caption itself stays whole), then items give
+// way in the order of their ranks (see barfit.h); shown items never overlap.
 
 #include <QFont>
 #include <QString>
@@ -36,6 +37,11 @@ class TTitleBarItem {
   int Spacing = 0;
   QMenu* DropdownMenu = nullptr;
   std::function<void()> OnClick;
+  // When the bar is too narrow: the rank in which the item gives way (1
+  // first, 0 never) and, for an information item, the least width its
+  // caption is cut to before any item gives way.
+  int GiveWay = 0;
+  int LeastWidth = 0;
   // A font of the item's own instead of the bar's, set before the item is
   // laid out; its caption is centred in the item by its ink, so a glyph that
   // sits high or low in its line (an arrowhead) still lands in the middle.
@@ -80,7 +86,9 @@ class TTitleBar : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   // Hands the window to the window system to be moved with the mouse.
   virtual void StartWindowMove();
 

@@ -1,6 +1,7 @@
 #include "imageview/widget/opendialog.h"
 
 #include "imageview/io/imageio.h"
+#include "imageview/widget/filelistcolumns.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -134,6 +135,7 @@ QString ExecuteOpenDialog(QWidget* parent, const QString& extraFilter) {
         QPixmap::fromImage(OpenDialogPreview(path, QSize(kPreviewSide, kPreviewSide))));
   });
   FitDialog(dialog);
+  FitFileListColumns(dialog);
 
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
   return dialog.selectedFiles().constFirst();

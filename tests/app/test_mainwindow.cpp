@@ -212,6 +212,53 @@ TEST_F(MainFormTest, LinkStaysAtTheRightEdgeOfThePanel) {
   EXPECT_EQ(form->web1->text(), QStringLiteral("Перейти на сайт программы..."));
 }
 
+struct NarrowCase {
+  int width;
+  bool row;
+  bool title;
+  bool link;
+};
+
+// Shown items of the title bar and of the panel never overlap one another
+// or run past their bar, however narrow the window; the title stays longer
+// than the help and zoom items, the link gives way before any button.
+TEST_F(MainFormTest, NarrowWindowDrawsNoItemOverAnother) {
+  const NarrowCase cases[] = {
+      {734, true, true, true},    {500, true, true, false},  {434, true, true, false},
+      {434, false, true, false},  {300, true, true, false},  {250, false, true, false},
+      {250, true, false, false},  {200, false, false, false}, {150, true, false, false},
+  };
+  form->show();
+  for (const NarrowCase& c : cases) {
+    SCOPED_TRACE(c.width);
+    SCOPED_TRACE(c.row);
+    form->TitleBar1->Items(app::TMainForm::kRowItem).SetVisible(c.row);
+    form->resize(c.width, 410);
+    QCoreApplication::processEvents();
+    ASSERT_LE(form->TitleBar1->width(), c.width);
+    QList<QRect> bar;
+    for (int i = 0; i < form->TitleBar1->ItemCount(); ++i)
+      if (form->TitleBar1->Items(i).Style != skin::TTitleBarItemStyle::bsSpacing &&
+          !form->TitleBar1->ItemRect(i).isEmpty())
+        bar << form->TitleBar1->ItemRect(i);
+    for (QToolButton* button : form->TitleBar1->findChildren<QToolButton*>()) bar << button->geometry();
+    QList<QRect> panel;
+    for (QWidget* control : form->TopPanel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (control->isVisible()) panel << control->geometry();
+    for (const QList<QRect>& rects : {bar, panel}) {
+      for (qsizetype i = 0; i < rects.size(); ++i) {
+        EXPECT_GE(rects[i].left(), 0);
+        EXPECT_LE(rects[i].right(), form->TitleBar1->width() - 1);
+        for (qsizetype j = i + 1; j < rects.size(); ++j)
+          EXPECT_FALSE(rects[i].intersects(rects[j])) << i << " " << j;
+      }
+    }
+    EXPECT_EQ(!form->TitleBar1->ItemRect(app::TMainForm::kTitleItem).isEmpty(), c.title);
+    EXPECT_EQ(form->web1->isVisible(), c.link);
+    EXPECT_TRUE(form->OpenButton->isVisible());
+  }
+}
+
 TEST_F(MainFormTest, WindowCaptionIsTheProgramName) {
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Квенливар"));
   EXPECT_EQ(form->FFirstRowY, -1);

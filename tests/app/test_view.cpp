@@ -3,6 +3,7 @@
 #include "app_test_support.h"
 
 #include "app/fHelp.h"
+#include "app/hotkeypicture.h"
 #include "skin/titlebar.h"
 
 #include <QAction>
@@ -127,7 +128,7 @@ TEST_F(ViewTest, HelpItemShowsTheHelpWindow) {
 }
 
 TEST_F(ViewTest, HelpWindowShowsTheHotKeyPictureScaledIntoItsTop) {
-  const QPixmap picture = app::HotKeyPicture();
+  const QImage picture = app::RenderHotKeyPicture(1, 1);
   EXPECT_EQ(picture.size(), QSize(767, 701));
   EXPECT_FALSE(picture.hasAlphaChannel());
 
@@ -137,9 +138,40 @@ TEST_F(ViewTest, HelpWindowShowsTheHotKeyPictureScaledIntoItsTop) {
   EXPECT_EQ(help.maximumSize(), QSize(494, 448));
   EXPECT_TRUE(help.isModal());
   EXPECT_EQ(help.Image1->geometry(), QRect(0, 0, 494, 451));
-  const QSize shown = help.Image1->pixmap().size();
+  const QSizeF shown = help.Image1->pixmap().deviceIndependentSize();
   EXPECT_EQ(shown.height(), 451);
   EXPECT_NEAR(shown.width(), 493, 1);
+}
+
+// The box around the dark pixels of `image` inside `area`.
+QRect InkIn(const QImage& image, const QRect& area) {
+  QRect ink;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if (qGray(image.pixel(x, y)) < 0x80) ink |= QRect(x, y, 1, 1);
+  return ink;
+}
+
+// As the help window shows it, the arrow keys' arrows are as tall as the
+// letters in the other key tags, and as wide as a letter is at least.
+TEST_F(ViewTest, HelpPictureDrawsItsKeyArrowsAsLargeAsLetters) {
+  app::THelpForm help;
+  const QImage shown = help.Image1->pixmap().toImage();
+  // The tags at design size: 34 pixels in, the rows 43 pixels apart from 96;
+  // the "F2" row first, then "↑", "Ctrl+↑", "↓".
+  const double scale = shown.height() / 701.0;
+  auto tag = [&](int row) {
+    return QRect(QPointF(34 * scale, (96 + 43 * row) * scale).toPoint(),
+                 QSizeF(170 * scale, 43 * scale).toSize());
+  };
+  const QRect letters = InkIn(shown, tag(0));
+  ASSERT_GE(letters.height(), 7);
+  for (const int row : {1, 3}) {
+    SCOPED_TRACE(row);
+    const QRect arrow = InkIn(shown, tag(row));
+    EXPECT_GE(arrow.height(), letters.height() - 1);
+    EXPECT_GE(arrow.width(), 4);
+  }
 }
 
 TEST_F(ViewTest, HelpWindowIsModalOverTheMainWindowAndFreedAfterUse) {

@@ -1,15 +1,17 @@
-#include "skin/titlebar.h"
-#include "tests/common/qtapplication.h"
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCursor>
-#include <QMouseEvent>
 #include <QImage>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QTest>
 #include <QVBoxLayout>
 
-#include <gtest/gtest.h>
+#include "skin/titlebar.h"
+#include "skin/windowbutton.h"
+#include "tests/common/qtapplication.h"
 
 namespace {
 
@@ -212,8 +214,8 @@ TEST_F(TitleBarTest, DoubleClickOnTheGroundMaximizesAndRestores) {
 
   QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, ground);
   QMouseEvent drag(QEvent::MouseMove, QPointF(ground + QPoint(30, 0)),
-                   bar->mapToGlobal(QPointF(ground + QPoint(30, 0))), Qt::NoButton,
-                   Qt::LeftButton, Qt::NoModifier);
+                   bar->mapToGlobal(QPointF(ground + QPoint(30, 0))), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
   QApplication::sendEvent(bar, &drag);
   EXPECT_EQ(bar->moves, 1);
   QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, ground + QPoint(30, 0));
@@ -228,8 +230,8 @@ TEST_F(TitleBarTest, ItemInItsOwnFontIsDrawnInkCentred) {
   bar.resize(400, 30);
   QFont large = bar.font();
   large.setPixelSize(24);
-  skin::TTitleBarItem& arrow =
-      bar.AddItem("arrow", TTitleBarAlign::tbaRight, TTitleBarItemStyle::bsButton, QString(), 20, 21);
+  skin::TTitleBarItem& arrow = bar.AddItem("arrow", TTitleBarAlign::tbaRight,
+                                           TTitleBarItemStyle::bsButton, QString(), 20, 21);
   arrow.Font = large;
   arrow.SetCaption(QString(QChar(0x02C4)));
   window.show();
@@ -241,6 +243,88 @@ TEST_F(TitleBarTest, ItemInItsOwnFontIsDrawnInkCentred) {
   EXPECT_GE(ink.width(), 5);
   EXPECT_LE(std::abs(ink.center().y() - r.center().y()), 1);
   EXPECT_LE(std::abs(ink.center().x() - r.center().x()), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The box around a button's dark pixels.
+QRect InkOf(QWidget& button) {
+  const QImage image = button.grab().toImage();
+  QRect ink;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixelColor(x, y).lightness() < 0x80) ink |= QRect(x, y, 1, 1);
+  return ink;
+}
+
+// The minimize, maximize and close glyphs are one size, and a maximized
+// window's maximize button shows a restore glyph of that size instead.
+TEST_F(TitleBarTest, WindowButtonGlyphsAreOneSizeWithARestoreGlyphWhenMaximized) {
+  QWidget window;
+  window.resize(500, 200);
+  skin::TTitleBar* bar = BarFillingWindow(window);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  auto* minimize = bar->findChild<QWidget*>(QStringLiteral("TitleBarMinimize"));
+  auto* maximize = bar->findChild<QWidget*>(QStringLiteral("TitleBarMaximize"));
+  auto* close = bar->findChild<QWidget*>(QStringLiteral("TitleBarClose"));
+  ASSERT_TRUE(minimize && maximize && close);
+
+  const QRect square = InkOf(*maximize);
+  EXPECT_GE(square.width(), 8);
+  EXPECT_EQ(square.height(), square.width());
+  EXPECT_EQ(InkOf(*close).size(), square.size());
+  EXPECT_EQ(InkOf(*minimize).width(), square.width());
+  EXPECT_LE(InkOf(*minimize).height(), 2);
+  const QImage normal = maximize->grab().toImage();
+
+  window.showMaximized();
+  QTRY_VERIFY(window.isMaximized());
+  EXPECT_EQ(InkOf(*maximize).size(), square.size());
+  EXPECT_NE(maximize->grab().toImage(), normal);
+  window.showNormal();
+  QTRY_VERIFY(!window.isMaximized());
+  EXPECT_EQ(maximize->grab().toImage(), normal);
+}
+
+}  // namespace
+
+namespace {
+
+// Drawn at one, two and three device pixels to a logical one, every glyph
+// fills its box exactly, the minimize glyph its width, with whole pixels.
+TEST(WindowGlyph, FillsItsBoxAtEveryDevicePixelRatio) {
+  using skin::TWindowGlyph;
+  const QRectF box(3, 4, 10, 10);
+  for (const int ratio : {1, 2, 3}) {
+    for (const TWindowGlyph glyph : {TWindowGlyph::wgMinimize, TWindowGlyph::wgMaximize,
+                                     TWindowGlyph::wgRestore, TWindowGlyph::wgClose}) {
+      SCOPED_TRACE(ratio);
+      SCOPED_TRACE(int(glyph));
+      QImage image(QSize(16, 18) * ratio, QImage::Format_RGB32);
+      image.fill(Qt::white);
+      QPainter painter(&image);
+      painter.scale(ratio, ratio);
+      painter.fillPath(skin::WindowGlyphPath(glyph, box), Qt::black);
+      painter.end();
+      QRect ink;
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+          const int grey = qGray(image.pixel(x, y));
+          EXPECT_TRUE(grey == 0 || grey == 255) << x << "," << y;
+          if (grey == 0) ink |= QRect(x, y, 1, 1);
+        }
+      EXPECT_EQ(ink.left(), 3 * ratio);
+      EXPECT_EQ(ink.width(), 10 * ratio);
+      if (glyph == TWindowGlyph::wgMinimize) {
+        EXPECT_EQ(ink.height(), ratio);
+      } else {
+        EXPECT_EQ(ink, QRect(QPoint(3, 4) * ratio, QSize(10, 10) * ratio));
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
-// The hot-key picture tool renders a picture of the size the help window
-// shows, opaque, with a row for every key the key table gives a help line,
-// and the help window shows that picture.
-#include "app/fHelp.h"
+// The hot-key picture tool saves the picture the help window draws, at its
+// design size, opaque, with a row for every key the key table gives a help
+// line.
+#include "app/hotkeypicture.h"
 #include "app/keytable.h"
 #include "tests/common/qtapplication.h"
 
@@ -30,24 +30,13 @@ QImage Rendered() {
 TEST(HotKeyPictureTool, RendersThePictureTheHelpWindowShows) {
   const QImage rendered = Rendered();
   ASSERT_FALSE(rendered.isNull());
-  EXPECT_EQ(rendered.size(), app::HotKeyPicture().size());
   EXPECT_EQ(rendered.size(), QSize(767, 701));
+  EXPECT_EQ(rendered.convertToFormat(QImage::Format_RGB32), app::RenderHotKeyPicture(1, 1));
   EXPECT_FALSE(rendered.hasAlphaChannel());
   int dark = 0;
   for (int y = 0; y < rendered.height(); ++y)
     for (int x = 0; x < rendered.width(); ++x) dark += qGray(rendered.pixel(x, y)) < 128;
   EXPECT_GT(dark, 1000) << "the heading and the keys are drawn";
-}
-
-// The picture the help window shows is the key table's as drawn now: a key
-// given a help line, or a line changed, shows there once the picture is
-// rendered again (build/tools/hotkeys/render_hotkeys app/resources/hotkeys.png).
-TEST(HotKeyPictureTool, TheHelpWindowShowsTheKeyTable) {
-  const QImage rendered = Rendered();
-  ASSERT_FALSE(rendered.isNull());
-  EXPECT_TRUE(rendered.convertToFormat(QImage::Format_RGB32) ==
-              app::HotKeyPicture().toImage().convertToFormat(QImage::Format_RGB32))
-      << "app/resources/hotkeys.png is not the key table's picture";
 }
 
 // Every key of the table with a help line has its row: its tag, filled with
