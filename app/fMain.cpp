@@ -8,6 +8,7 @@
 #include "app/settingskeys.h"
 #include "app/shortcuts.h"
 #include "app/startfile.h"
+#include "app/startviewoptions.h"
 #include "imageview/io/imageio.h"
 #include "imageview/widget/imageviewwidget.h"
 #include "platform/chartfiletype.h"
@@ -101,11 +102,7 @@ void TMainForm::CreateComponents() {
   ImageView1->setObjectName(QStringLiteral("ImageView1"));
   iv::TImageView& view = ImageView1->View();
   view.SetBackground(palette().color(QPalette::Button).rgb());
-  view.SetZoomFilter(iv::TResampleFilter::rfLanczos3);
-  view.SetSelectionOptions(iv::ivsoSizeable | iv::ivsoMoveable | iv::ivsoMarkOuter |
-                           iv::ivsoCanScroll | iv::ivsoDisableOneClickDeselect |
-                           iv::ivsoDisableNewSelection);
-  view.SetMouseInteract(iv::miSelect);
+  SetStartViewOptions(view);
   view.EnableInteractionHints = true;
   view.OnZoomIn = [this](double& newZoom) { ImageView1ZoomIn(newZoom); };
   view.OnZoomOut = [this](double& newZoom) { ImageView1ZoomIn(newZoom); };

@@ -129,6 +129,8 @@ class TMainForm : public QWidget {
   // The view's zoom-in and zoom-out events alike: shows the new zoom.
   void ImageView1ZoomIn(double& newZoom);
   void ShadowActionExecute();
+  // The darkening's check mark: whether the view darkens outside the band.
+  void ShowDarkeningMark();
   // The panel arrow (item 5): shows or hides the tool panel.
   void TitleBar1Items5Click();
   // The help item "?" (item 6, kHelpItem): shows the help window.

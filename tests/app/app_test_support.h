@@ -13,8 +13,26 @@
 
 #include <deque>
 #include <memory>
+#include <ostream>
 
 namespace apptest {
+
+// The display settings a view state carries, zoom and offsets aside: what
+// decides how the band behaves and looks.
+struct ViewOptions {
+  iv::TIVHAlign horizAlignment;
+  iv::TIVVAlign vertAlignment;
+  iv::TResampleFilter zoomFilter;
+  iv::TIVBackgroundStyle backgroundStyle;
+  bool displayGrid, autoFit, autoStretch, autoShrink;
+  iv::TIVSelectionOptions selectionOptions;
+  iv::TIVMouseInteractItems mouseInteract;
+  bool scrollBarsAlwaysVisible, enableAlphaChannel;
+  iv::TScrollStyle scrollBars;
+  bool operator==(const ViewOptions&) const = default;
+};
+ViewOptions OptionsOf(const iv::TImageView& view);
+void PrintTo(const ViewOptions& options, std::ostream* out);
 
 // Answers queued by the test; every question asked is recorded.
 class FakeDialogs : public app::TFormDialogs {

@@ -8,6 +8,7 @@
 #include "tests/common/filebytes.h"
 
 #include "skin/titlebar.h"
+#include "support/errors.h"
 
 namespace {
 
@@ -143,6 +144,22 @@ TEST_P(ChartDamagedTest, LeavesNoRowFromTheHeader) {
   EXPECT_TRUE(form->TitleBar1->Items(app::TMainForm::kTitleItem)
                   .Caption()
                   .startsWith(QStringLiteral("owl.chart : ")));
+}
+
+// Opened during a session, a chart that cannot be read leaves the view
+// options of a clean start: neither those of the chart before it nor any
+// that were read from the damaged one.
+TEST_P(ChartDamagedTest, LeavesTheViewOptionsOfACleanStart) {
+  const apptest::ViewOptions clean = apptest::OptionsOf(form->View());
+  form->ShadowActionExecute();  // darkening off, here and in the damaged chart
+  form->View().SetDisplayGrid(true);
+  form->View().SetScrollBars(iv::TScrollStyle::ssVertical);
+  const QString chart = WriteDamagedChart();
+  form->FFilename = ProgramFile(QStringLiteral("other.chart"));
+  dialogs->openAnswers.push_back(chart);
+  EXPECT_THROW(form->OpenActionExecute(), vok::Exception);
+  EXPECT_EQ(apptest::OptionsOf(form->View()), clean);
+  EXPECT_TRUE(form->ShadowAction->isChecked());
 }
 
 INSTANTIATE_TEST_SUITE_P(OneDamage, ChartDamagedTest, ::testing::ValuesIn(kDamages),
