@@ -239,6 +239,9 @@ class TMainForm : public QWidget {
   TStartupRead* fStartupRead = nullptr;
   // A chart file that could not be read; the next write keeps it aside.
   QString fUnreadChartFile;
+  // The folder of the file the last open or save-as of this run chose;
+  // empty before the first.
+  QString fLastDialogFolder;
   // Owned by the window as its child.
   TKeyRouting* fKeyRouting = nullptr;
 };

@@ -22,8 +22,9 @@ T Next(std::deque<T>& queue, T fallback) {
 
 }  // namespace
 
-QString FakeDialogs::ExecuteOpenDialog(QWidget*) {
+QString FakeDialogs::ExecuteOpenDialog(QWidget*, const QString& folder) {
   log << QStringLiteral("open");
+  openFolders << folder;
   return Next(openAnswers, QString());
 }
 

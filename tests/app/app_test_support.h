@@ -48,12 +48,13 @@ class FakeDialogs : public app::TFormDialogs {
   QStringList messages;
   QStringList errors;
   QStringList saveProposals;
+  QStringList openFolders;  // the folder each open dialog starts in
   QStringList newVersionTexts;
   QStringList newVersionUrls;
   int beeps = 0;
   int helpShown = 0;
 
-  QString ExecuteOpenDialog(QWidget* parent) override;
+  QString ExecuteOpenDialog(QWidget* parent, const QString& folder) override;
   QString InputBox(QWidget* parent, const QString& caption, const QString& prompt,
                    const QString& text) override;
   bool Confirm(QWidget* parent, const QString& text) override;
