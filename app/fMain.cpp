@@ -54,12 +54,6 @@ void Bind(QAction* action, TMainForm* form, Handler handler) {
   });
 }
 
-// The error of a failed step, as the error box shows it.
-QString ErrorMessage(const std::exception& error) {
-  if (const auto* own = dynamic_cast<const vok::Exception*>(&error)) return own->Message();
-  return QString::fromLocal8Bit(error.what());
-}
-
 }  // namespace
 
 QString PanelArrowCaption(bool panelVisible) {
@@ -346,7 +340,7 @@ void TMainForm::FormCreate() {
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Квенливар"));
     UpdateRowCaption();
   } catch (const std::exception& error) {
-    Dialogs().ShowError(this, ErrorMessage(error));
+    Dialogs().ShowError(this, vok::ErrorMessage(error));
   }
 }
 
@@ -356,7 +350,7 @@ void TMainForm::FormShow(const QString& argument) {
   try {
     vok::RestoreFormPlacement(this, settings::kSectionCommon, settings::kPlacementPrefix);
   } catch (const std::exception& error) {
-    Dialogs().ShowError(this, ErrorMessage(error));
+    Dialogs().ShowError(this, vok::ErrorMessage(error));
   }
   try {
     TopPanel->setVisible(
@@ -375,7 +369,7 @@ void TMainForm::FormShow(const QString& argument) {
   } catch (const std::exception& error) {
     // The frame behind the box shows what the start could open.
     MarkStartOpened();
-    Dialogs().ShowError(this, ErrorMessage(error));
+    Dialogs().ShowError(this, vok::ErrorMessage(error));
   }
   MarkStartOpened();
 }
@@ -397,7 +391,7 @@ void TMainForm::SaveBeforeTermination() {
   try {
     FormClose();
   } catch (const std::exception& error) {
-    qWarning("%s", qPrintable(ErrorMessage(error)));
+    qWarning("%s", qPrintable(vok::ErrorMessage(error)));
   }
 }
 
@@ -406,7 +400,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     FormClose();
     event->accept();
   } catch (const std::exception& error) {
-    const QString message = ErrorMessage(error);
+    const QString message = vok::ErrorMessage(error);
     Dialogs().ShowError(this, message);
     if (Dialogs().AskCloseWithoutSaving(this, message)) event->accept();
     else event->ignore();

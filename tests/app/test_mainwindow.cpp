@@ -388,7 +388,8 @@ TEST_F(StartupReadTest, DamagedChartReadAheadIsReportedAndKeptAsideAsBefore) {
     out.close();
     const Start start = Run(chart, readAhead);
     ASSERT_EQ(start.errors.size(), 1) << readAhead;
-    EXPECT_TRUE(start.errors.first().contains(QStringLiteral("damaged"))) << qPrintable(start.errors.first());
+    EXPECT_TRUE(start.errors.first().contains(QStringLiteral("повреждены")))
+        << qPrintable(start.errors.first());
     QFile bak(chart + QStringLiteral(".bak"));
     ASSERT_TRUE(bak.open(QIODevice::ReadOnly)) << "kept aside, read ahead: " << readAhead;
     EXPECT_EQ(bak.readAll(), damaged);
