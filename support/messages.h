@@ -2,8 +2,8 @@
 // The texts of every message the program composes, in one place. The
 // program's own texts are Russian like the rest of its interface; the file
 // and settings errors keep the platform's wording ("Cannot create file ...",
-// "Cannot open file ...", "Unable to write to ..."). Parts such as the
-// system's reason for a failure come from the system as they are.
+// "Cannot open file ...", "Unable to write to ..."). The system's reason
+// for a failure is quoted as the system gives it.
 
 #include <QString>
 
