@@ -2,11 +2,8 @@
 
 #include "imageview/model/imageview.h"
 #include "support/errors.h"
-#include "viewstate/fields.h"
 #include "viewstate/stream.h"
 #include "viewstate/viewstate.h"
-
-#include <QFileInfo>
 
 namespace app {
 
@@ -14,17 +11,14 @@ namespace {
 
 // A read error of the chart: names the file and what of it was damaged.
 vok::EReadError ChartReadError(const QString& fileName, const QString& reason) {
-  return vok::EReadError(
-      QStringLiteral("Cannot read file \"%1\". %2 The file is kept as a .bak copy beside it "
-                     "when the chart is written.")
-          .arg(QFileInfo(fileName).absoluteFilePath(), reason));
+  return vok::EReadError(vok::CannotReadChartMessage(fileName, reason));
 }
 
 // Why a chart whose header is whole gave no whole view state.
 QString UnreadStateReason(const std::optional<TChartHeader>& header, vs::TStream& file) {
-  if (StartsWithViewState(file)) return vs::LayersDamagedMessage();
-  if (!header) return QStringLiteral("The file is not a chart, or the chart is damaged.");
-  return QStringLiteral("The chart's data after its header are missing or damaged.");
+  if (StartsWithViewState(file)) return vok::LayersDamagedMessage();
+  if (!header) return vok::NotAChartMessage();
+  return vok::NoViewStateMessage();
 }
 
 }  // namespace
@@ -43,11 +37,8 @@ TChartRead ReadChart(const QString& fileName, iv::TImageView& view) {
       throw vok::EReadError(UnreadStateReason(read.header, file));
   } catch (const vok::EFOpenError&) {
     read.error = std::current_exception();  // names the file already
-  } catch (const vok::Exception& error) {
-    read.error = std::make_exception_ptr(ChartReadError(fileName, error.Message()));
   } catch (const std::exception& error) {
-    read.error =
-        std::make_exception_ptr(ChartReadError(fileName, QString::fromLocal8Bit(error.what())));
+    read.error = std::make_exception_ptr(ChartReadError(fileName, vok::ErrorMessage(error)));
   } catch (...) {
     read.error = std::current_exception();
   }

@@ -8,6 +8,7 @@
 #include "app/settingskeys.h"
 #include "app/shortcuts.h"
 #include "app/startfile.h"
+#include "app/startviewoptions.h"
 #include "imageview/io/imageio.h"
 #include "imageview/widget/imageviewwidget.h"
 #include "platform/chartfiletype.h"
@@ -57,12 +58,6 @@ void Bind(QAction* action, TMainForm* form, Handler handler) {
   });
 }
 
-// The error of a failed step, as the error box shows it.
-QString ErrorMessage(const std::exception& error) {
-  if (const auto* own = dynamic_cast<const vok::Exception*>(&error)) return own->Message();
-  return QString::fromLocal8Bit(error.what());
-}
-
 }  // namespace
 
 QString PanelArrowCaption(bool panelVisible) {
@@ -105,11 +100,7 @@ void TMainForm::CreateComponents() {
   ImageView1->setObjectName(QStringLiteral("ImageView1"));
   iv::TImageView& view = ImageView1->View();
   view.SetBackground(palette().color(QPalette::Button).rgb());
-  view.SetZoomFilter(iv::TResampleFilter::rfLanczos3);
-  view.SetSelectionOptions(iv::ivsoSizeable | iv::ivsoMoveable | iv::ivsoMarkOuter |
-                           iv::ivsoCanScroll | iv::ivsoDisableOneClickDeselect |
-                           iv::ivsoDisableNewSelection);
-  view.SetMouseInteract(iv::miSelect);
+  SetStartViewOptions(view);
   view.EnableInteractionHints = true;
   view.OnZoomIn = [this](double& newZoom) { ImageView1ZoomIn(newZoom); };
   view.OnZoomOut = [this](double& newZoom) { ImageView1ZoomIn(newZoom); };
@@ -361,7 +352,7 @@ void TMainForm::FormCreate() {
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Квенливар"));
     UpdateRowCaption();
   } catch (const std::exception& error) {
-    Dialogs().ShowError(this, ErrorMessage(error));
+    Dialogs().ShowError(this, vok::ErrorMessage(error));
   }
 }
 
@@ -371,7 +362,7 @@ void TMainForm::FormShow(const QString& argument) {
   try {
     vok::RestoreFormPlacement(this, settings::kSectionCommon, settings::kPlacementPrefix);
   } catch (const std::exception& error) {
-    Dialogs().ShowError(this, ErrorMessage(error));
+    Dialogs().ShowError(this, vok::ErrorMessage(error));
   }
   try {
     TopPanel->setVisible(
@@ -390,7 +381,7 @@ void TMainForm::FormShow(const QString& argument) {
   } catch (const std::exception& error) {
     // The frame behind the box shows what the start could open.
     MarkStartOpened();
-    Dialogs().ShowError(this, ErrorMessage(error));
+    Dialogs().ShowError(this, vok::ErrorMessage(error));
   }
   MarkStartOpened();
 }
@@ -412,7 +403,7 @@ void TMainForm::SaveBeforeTermination() {
   try {
     FormClose();
   } catch (const std::exception& error) {
-    qWarning("%s", qPrintable(ErrorMessage(error)));
+    qWarning("%s", qPrintable(vok::ErrorMessage(error)));
   }
 }
 
@@ -421,7 +412,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     FormClose();
     event->accept();
   } catch (const std::exception& error) {
-    const QString message = ErrorMessage(error);
+    const QString message = vok::ErrorMessage(error);
     Dialogs().ShowError(this, message);
     if (Dialogs().AskCloseWithoutSaving(this, message)) event->accept();
     else event->ignore();

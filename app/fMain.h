@@ -131,6 +131,8 @@ class TMainForm : public QWidget {
   // The view's zoom-in and zoom-out events alike: shows the new zoom.
   void ImageView1ZoomIn(double& newZoom);
   void ShadowActionExecute();
+  // The darkening's check mark: whether the view darkens outside the band.
+  void ShowDarkeningMark();
   // The panel arrow (item 5): shows or hides the tool panel.
   void TitleBar1Items5Click();
   // The help item "?" (item 6, kHelpItem): shows the help window.
@@ -243,6 +245,9 @@ class TMainForm : public QWidget {
   TStartupRead* fStartupRead = nullptr;
   // A chart file that could not be read; the next write keeps it aside.
   QString fUnreadChartFile;
+  // The folder of the file the last open or save-as of this run chose;
+  // empty before the first.
+  QString fLastDialogFolder;
   // Owned by the window as its child.
   TKeyRouting* fKeyRouting = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "app/safefilewrite.h"
 #include "app/startfile.h"
 #include "app/startupread.h"
+#include "app/startviewoptions.h"
 #include "imageview/widget/imageviewwidget.h"
 #include "viewstate/stream.h"
 #include "viewstate/viewstate.h"
@@ -74,14 +75,17 @@ void TMainForm::SaveChartState() {
 void TMainForm::LoadChartState() {
   iv::TImageView& view = View();
   view.ResetState();
-  // After a failed read the view holds no chart's first row and the
-  // captions follow what the view holds; the title names the file that the
-  // next write goes to.
-  auto showFailedRead = qScopeGuard([this] {
+  // After a failed read the view holds no chart's first row and has the
+  // options of a clean start, whatever of the chart was read; the captions
+  // and the darkening's check mark follow the view, and the title names the
+  // file that the next write goes to.
+  auto showFailedRead = qScopeGuard([this, &view] {
     FFirstRowY = -1;
+    RestoreStartViewOptions(view);
     UpdateZoomCaption(kCurrentZoom);
     UpdateRowCaption();
     UpdateTitleCaption();
+    ShowDarkeningMark();
   });
   // A chart whose reading fails is kept aside by the next write to it
   // instead of being replaced (a file without a chart header or view state
@@ -110,7 +114,7 @@ void TMainForm::LoadChartState() {
   if (band.height < kMinBandHeight || band.width < kMinBandWidth) ResetSelection();
   UpdateRowCaption();
   UpdateTitleCaption();
-  ShadowAction->setChecked((view.SelectionOptions() & iv::ivsoMarkOuter) != 0);
+  ShowDarkeningMark();
 }
 
 }  // namespace app

@@ -48,8 +48,13 @@ void TMainForm::StartChartFromPicture(const QString& picture, const QString& cha
 }
 
 void TMainForm::OpenActionExecute() {
-  const QString chosen = Dialogs().ExecuteOpenDialog(this);
+  // Where the last open or save-as chose its file, at first the chart's own
+  // folder.
+  const QString folder =
+      fLastDialogFolder.isEmpty() ? QFileInfo(FFilename).absolutePath() : fLastDialogFolder;
+  const QString chosen = Dialogs().ExecuteOpenDialog(this, folder);
   if (chosen.isEmpty()) return;
+  fLastDialogFolder = QFileInfo(chosen).absolutePath();
   SaveChartState();
   const QString name = QFileInfo(chosen).absoluteFilePath();
   if (IsChartFileName(name)) {
@@ -93,6 +98,7 @@ void TMainForm::ActionSaveAsExecute() {
                                : FFilename;
   const QString chosen = Dialogs().ExecuteSaveDialog(this, proposal);
   if (chosen.isEmpty()) return;
+  fLastDialogFolder = QFileInfo(chosen).absolutePath();
   const QString previous = FFilename;
   FFilename = chosen;
   UpdateTitleCaption();

@@ -37,8 +37,7 @@ bool PreviewActive(const TMainForm& form) {
 }
 
 void ReportError(TMainForm& form, const std::exception& error) {
-  const auto* own = dynamic_cast<const vok::Exception*>(&error);
-  form.Dialogs().ShowError(&form, own ? own->Message() : QString::fromLocal8Bit(error.what()));
+  form.Dialogs().ShowError(&form, vok::ErrorMessage(error));
 }
 
 // The view's own zoom steps, or five percent more or less (the view ignores

@@ -59,11 +59,12 @@ void TMainForm::ImageView1ZoomIn(double& newZoom) { UpdateZoomCaption(newZoom); 
 // The check mark follows the view's option, whatever it showed before.
 void TMainForm::ShadowActionExecute() {
   iv::TImageView& view = View();
-  const bool darken = (view.SelectionOptions() & iv::ivsoMarkOuter) == 0;
-  ShadowAction->setChecked(darken);
-  const iv::TIVSelectionOptions options = view.SelectionOptions();
-  view.SetSelectionOptions(darken ? iv::TIVSelectionOptions(options | iv::ivsoMarkOuter)
-                                  : iv::TIVSelectionOptions(options & ~iv::ivsoMarkOuter));
+  view.SetSelectionOptions(iv::TIVSelectionOptions(view.SelectionOptions() ^ iv::ivsoMarkOuter));
+  ShowDarkeningMark();
+}
+
+void TMainForm::ShowDarkeningMark() {
+  ShadowAction->setChecked((View().SelectionOptions() & iv::ivsoMarkOuter) != 0);
 }
 
 void TMainForm::TitleBar1Items5Click() {

@@ -30,8 +30,8 @@ QString WithFullStop(const QString& message) {
 
 }  // namespace
 
-QString TRealFormDialogs::ExecuteOpenDialog(QWidget* parent) {
-  return iv::ExecuteOpenDialog(parent, QStringLiteral("Схемы (*.chart)|*.chart"));
+QString TRealFormDialogs::ExecuteOpenDialog(QWidget* parent, const QString& folder) {
+  return iv::ExecuteOpenDialog(parent, QStringLiteral("Схемы (*.chart)|*.chart"), folder);
 }
 
 std::unique_ptr<QInputDialog> MakeInputBox(QWidget* parent, const QString& caption,

@@ -16,8 +16,9 @@ class TFormDialogs {
  public:
   virtual ~TFormDialogs() = default;
 
-  // The open dialog with picture preview; the chosen file, or empty.
-  virtual QString ExecuteOpenDialog(QWidget* parent) = 0;
+  // The open dialog with picture preview, started in `folder`; the chosen
+  // file, or empty.
+  virtual QString ExecuteOpenDialog(QWidget* parent, const QString& folder) = 0;
   // Input box: the edited text on OK, `text` unchanged on Cancel.
   virtual QString InputBox(QWidget* parent, const QString& caption, const QString& prompt,
                            const QString& text) = 0;
@@ -46,7 +47,7 @@ std::unique_ptr<QInputDialog> MakeInputBox(QWidget* parent, const QString& capti
 
 class TRealFormDialogs : public TFormDialogs {
  public:
-  QString ExecuteOpenDialog(QWidget* parent) override;
+  QString ExecuteOpenDialog(QWidget* parent, const QString& folder) override;
   QString InputBox(QWidget* parent, const QString& caption, const QString& prompt,
                    const QString& text) override;
   bool Confirm(QWidget* parent, const QString& text) override;

@@ -7,7 +7,6 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstring>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -18,13 +17,6 @@ namespace {
 
 // Written bytes after which the disk is asked to start writing them out.
 constexpr int64_t kWritebackStep = 4 << 20;
-
-// "Cannot write file "%s". %s": the file the user knows and the system's
-// reason for errno `error`.
-QString CannotWriteFileMessage(const QString& fileName, int error) {
-  return QStringLiteral("Cannot write file \"%1\". %2")
-      .arg(QFileInfo(fileName).absoluteFilePath(), QString::fromLocal8Bit(std::strerror(error)));
-}
 
 // The fresh file's stream. It lets the disk write the data out while more
 // is coming, so the final flush has little left to wait for. A failing write
@@ -39,7 +31,7 @@ class TWritebackStream : public vs::TStream {
   int64_t Read(void* buffer, int64_t count) override { return fFile.Read(buffer, count); }
   int64_t Write(const void* buffer, int64_t count) override {
     const int64_t written = fFile.Write(buffer, count);
-    if (written < count) throw vok::EWriteError(CannotWriteFileMessage(fShownName, errno));
+    if (written < count) throw vok::EWriteError(vok::CannotWriteFileMessage(fShownName, errno));
     fUnflushed += written;
     if (fUnflushed >= kWritebackStep) {
       // Only a hint: the flush at the end makes the data safe.
@@ -62,7 +54,7 @@ class TWritebackStream : public vs::TStream {
       fFile.Flush();
       fFile.Close();
     } catch (const vok::EWriteError&) {
-      throw vok::EWriteError(CannotWriteFileMessage(fShownName, errno));
+      throw vok::EWriteError(vok::CannotWriteFileMessage(fShownName, errno));
     }
     // The data is on the disk through the stream's own handle.
     static_cast<void>(fReplacement.Close(vok::FlushToDisk::No));

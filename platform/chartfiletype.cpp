@@ -18,7 +18,10 @@ namespace platform {
 namespace {
 
 const QString kProductName = QStringLiteral("Quenlivar");
+const QString kRussianProductName = QStringLiteral("Квенливар");
+// The description of the file type, and the one shown where the language is Russian.
 const QString kChartDescription = QStringLiteral("Quenlivar (квенливар)");
+const QString kRussianChartDescription = QStringLiteral("Схема Квенливара");
 // The program's icon, looked up in the icon theme; also the files' icon.
 const QString kProgramIconName = QStringLiteral("quenlivar");
 const QString kMimePackageFile = QStringLiteral("quenlivar.xml");
@@ -38,11 +41,13 @@ QString MimePackage() {
              "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
              "  <mime-type type=\"%1\">\n"
              "    <comment>%2</comment>\n"
-             "    <icon name=\"%3\"/>\n"
+             "    <comment xml:lang=\"ru\">%3</comment>\n"
+             "    <icon name=\"%4\"/>\n"
              "    <glob pattern=\"*.chart\"/>\n"
              "  </mime-type>\n"
              "</mime-info>\n")
-      .arg(QLatin1String(kChartMimeType), kChartDescription, kProgramIconName);
+      .arg(QLatin1String(kChartMimeType), kChartDescription, kRussianChartDescription,
+           kProgramIconName);
 }
 
 QString DesktopEntry(const QString& programPath) {
@@ -50,13 +55,14 @@ QString DesktopEntry(const QString& programPath) {
              "[Desktop Entry]\n"
              "Type=Application\n"
              "Name=%1\n"
-             "Icon=%2\n"
-             "Exec=%3 %f\n"
-             "MimeType=%4;\n"
+             "Name[ru]=%2\n"
+             "Icon=%3\n"
+             "Exec=%4 %f\n"
+             "MimeType=%5;\n"
              "NoDisplay=true\n"
              "Terminal=false\n")
-      .arg(kProductName, kProgramIconName, DesktopEntryExecArgument(programPath),
-           QLatin1String(kChartMimeType));
+      .arg(kProductName, kRussianProductName, kProgramIconName,
+           DesktopEntryExecArgument(programPath), QLatin1String(kChartMimeType));
 }
 
 // Replaces the file in one step: a failed write leaves the old file as it was.

@@ -1,29 +1,13 @@
 #include "errors.h"
 
-#include <QFileInfo>
-
-#include <cstring>
+#include <new>
 
 namespace vok {
 
-namespace {
-
-QString SystemReason(int error) {
-  return QString::fromLocal8Bit(std::strerror(error));
-}
-
-QString Expanded(const QString& path) {
-  return path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
-}
-
-}  // namespace
-
-QString CannotCreateFileMessage(const QString& path, int error) {
-  return QStringLiteral("Cannot create file \"%1\". %2").arg(Expanded(path), SystemReason(error));
-}
-
-QString CannotOpenFileMessage(const QString& path, int error) {
-  return QStringLiteral("Cannot open file \"%1\". %2").arg(Expanded(path), SystemReason(error));
+QString ErrorMessage(const std::exception& error) {
+  if (const auto* own = dynamic_cast<const Exception*>(&error)) return own->Message();
+  if (dynamic_cast<const std::bad_alloc*>(&error)) return OutOfMemoryMessage();
+  return QString::fromLocal8Bit(error.what());
 }
 
 }  // namespace vok

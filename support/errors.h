@@ -2,8 +2,12 @@
 // The program's exception classes. Every failure is an exception carrying a
 // message fit to show the user as it is.
 
+// The messages they carry.
+#include "support/messages.h"
+
 #include <QString>
 
+#include <exception>
 #include <stdexcept>
 
 namespace vok {
@@ -30,17 +34,17 @@ class EFCreateError : public Exception {
 class EFOpenError : public Exception {
   using Exception::Exception;
 };
-// "Stream read error" and the readers' messages for damaged data.
+// A read cut short and the readers' messages for damaged data.
 class EReadError : public Exception {
   using Exception::Exception;
 };
-// "Stream write error"
+// A write that did not go through.
 class EWriteError : public Exception {
   using Exception::Exception;
 };
 
-// The file errors' messages, with the system's reason for errno `error`.
-QString CannotCreateFileMessage(const QString& path, int error);
-QString CannotOpenFileMessage(const QString& path, int error);
+// The message of any failure, as the error box shows it: the program's own
+// exceptions carry theirs; a lack of memory is told in the program's words.
+QString ErrorMessage(const std::exception& error);
 
 }  // namespace vok

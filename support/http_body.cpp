@@ -15,13 +15,10 @@ namespace {
 constexpr int kGzipOrZlibWindow = 15 + 32;  // zlib detects either header
 constexpr int kRawDeflateWindow = -15;
 
-[[noreturn]] void Damaged() {
-  throw EclSocketError(QStringLiteral("The compressed response body is damaged"));
-}
+[[noreturn]] void Damaged() { throw EclSocketError(CompressedBodyDamagedMessage()); }
 
 [[noreturn]] void TooLarge(qsizetype maxSize) {
-  throw EclOversizeError(
-      QStringLiteral("The decoded response body is larger than %1 bytes").arg(maxSize));
+  throw EclOversizeError(DecodedBodyTooLargeMessage(maxSize));
 }
 
 // Inflates one stream after another until the input is used up (a gzip
@@ -97,9 +94,7 @@ qsizetype LineEnd(const QByteArray& data, qsizetype from, qsizetype& next) {
   return lf > from && data[lf - 1] == '\r' ? lf - 1 : lf;
 }
 
-[[noreturn]] void BadFraming() {
-  throw EclSocketError(QStringLiteral("The chunked response body is damaged"));
-}
+[[noreturn]] void BadFraming() { throw EclSocketError(ChunkedBodyDamagedMessage()); }
 
 // LineEnd for a chunk's size line or a trailer line: a line still not whole
 // after this many bytes is damaged framing.
@@ -154,7 +149,7 @@ ResponseHead ParseResponseHead(const QByteArray& head) {
   result.status = code.toInt(&isNumber);
   if (!statusLine.startsWith("HTTP/") || code.size() != 3 || !isNumber || result.status < 100 ||
       (statusLine.size() > space + 4 && statusLine[space + 4] != ' '))
-    throw EclSocketError(QStringLiteral("The server's answer is no HTTP answer"));
+    throw EclSocketError(NoHttpAnswerMessage());
   result.reason = statusLine.mid(space + 5).trimmed();
   for (qsizetype i = 1; i < lines.size(); ++i) {
     const QByteArray& line = lines[i];

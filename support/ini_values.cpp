@@ -93,8 +93,7 @@ double IniDateTimeFromText(const QString& text, double def) {
 
 QString IniDateTimeText(double value) {
   DateTimeParts p;
-  if (!TryDecodeDateTime(value, p))
-    throw Exception(QStringLiteral("Invalid date-time value: %1").arg(value));
+  if (!TryDecodeDateTime(value, p)) throw Exception(InvalidDateTimeMessage(value));
   return QStringLiteral("%1%2%3 %4%5%6")
       .arg(p.year, 4, 10, QChar(u'0'))
       .arg(p.month, 2, 10, QChar(u'0'))

@@ -205,7 +205,7 @@ QByteArray ProfileFile::Content() const {
 
 void ProfileFile::Commit(FlushToDisk flush) const {
   if (!fReadable || !Writable(fPath) || !ReplaceFileContent(fPath, Content(), flush))
-    throw EIniFileException(QStringLiteral("Unable to write to %1").arg(fPath));
+    throw EIniFileException(UnableToWriteMessage(fPath));
 }
 
 QString ReadProfileString(const QString& path, const QString& section, const QString& key,

@@ -32,10 +32,9 @@ struct Answer {
   QByteArray body;
 };
 
-// A header value must stay on its own line.
-QByteArray HeaderValue(const QString& text, const QString& what) {
-  if (text.contains(u'\r') || text.contains(u'\n'))
-    throw Exception(QStringLiteral("The %1 must not contain a line break").arg(what));
+// A header value must stay on its own line; `lineBreakMessage` says which.
+QByteArray HeaderValue(const QString& text, const QString& lineBreakMessage) {
+  if (text.contains(u'\r') || text.contains(u'\n')) throw Exception(lineBreakMessage);
   return text.toUtf8();
 }
 
@@ -66,18 +65,17 @@ QByteArray RequestBytes(const QUrl& url, const QByteArray& target, bool post,
   request += "Accept-Encoding: gzip, deflate\r\n";
   request += "Connection: close\r\n";
   if (!options.referer.isEmpty())
-    request += "Referer: " + HeaderValue(options.referer, QStringLiteral("referer")) + "\r\n";
+    request += "Referer: " + HeaderValue(options.referer, RefererLineBreakMessage()) + "\r\n";
   if (!cookies.isEmpty()) request += "Cookie: " + cookies + "\r\n";
   if (post) {
     request += "Content-Type: application/x-www-form-urlencoded\r\n";
     request += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
   }
   if (!options.extraHeader.isEmpty()) {
-    const QByteArray line = HeaderValue(options.extraHeader, QStringLiteral("extra header line"));
+    const QByteArray line = HeaderValue(options.extraHeader, ExtraHeaderLineBreakMessage());
     const qsizetype colon = line.indexOf(':');
     if (colon <= 0 || line.left(colon).trimmed().isEmpty())
-      throw Exception(QStringLiteral("The extra header line \"%1\" has no name and colon")
-                          .arg(options.extraHeader));
+      throw Exception(ExtraHeaderWithoutNameMessage(options.extraHeader));
     request += line.left(colon).trimmed() + ": " + line.mid(colon + 1).trimmed() + "\r\n";
   }
   return request + "\r\n" + body;
@@ -134,8 +132,7 @@ class AnswerReader {
     }
     // Interim answers count towards the limit with the final head.
     if (fInterimBytes + (end < 0 ? fReceived.size() : end) > fOptions.maxHeaderBytes)
-      throw EclOversizeError(QStringLiteral("The answer's header is larger than %1 bytes")
-                                 .arg(fOptions.maxHeaderBytes));
+      throw EclOversizeError(AnswerHeaderTooLargeMessage(fOptions.maxHeaderBytes));
     if (end < 0) return;
     ResponseHead head = ParseResponseHead(fReceived.left(end));
     fReceived.remove(0, bodyStart);
@@ -150,7 +147,7 @@ class AnswerReader {
     bool valid = false;
     fLength = fChunked || length.isEmpty() ? -1 : length.toLongLong(&valid);
     if (!fChunked && !length.isEmpty() && (!valid || fLength < 0))
-      throw EclSocketError(QStringLiteral("The answer's Content-Length is no number"));
+      throw EclSocketError(ContentLengthNotNumberMessage());
     if (status >= 400 || IsFollowedRedirect(status) || status == 204 || status == 304) {
       fDone = true;
       return;
@@ -172,8 +169,7 @@ class AnswerReader {
   }
 
   [[noreturn]] void BodyTooLarge() const {
-    throw EclOversizeError(
-        QStringLiteral("The answer's body is larger than %1 bytes").arg(fOptions.maxBodyBytes));
+    throw EclOversizeError(AnswerBodyTooLargeMessage(fOptions.maxBodyBytes));
   }
 
   const HttpRequestOptions& fOptions;
@@ -229,8 +225,7 @@ Answer Exchange(const QUrl& url, bool post, const QByteArray& body, QNetworkCook
     }
   };
   QObject::connect(&idle, &QTimer::timeout, &loop, [&] {
-    stop(std::make_exception_ptr(EclSocketError(
-        QStringLiteral("Connection timed out (no answer within %1 ms)").arg(options.timeoutMs))));
+    stop(std::make_exception_ptr(EclSocketError(ConnectionTimedOutMessage(options.timeoutMs))));
   });
   const auto send = [&] {
     socket->write(request);
@@ -253,8 +248,7 @@ Answer Exchange(const QUrl& url, bool post, const QByteArray& body, QNetworkCook
   QObject::connect(socket.get(), &QTcpSocket::disconnected, &loop, [&] {
     guarded([&] {
       whole = reader.Read(*socket) || reader.Closed();
-      if (!whole)
-        throw EclSocketError(QStringLiteral("The connection closed before the answer was whole"));
+      if (!whole) throw EclSocketError(ConnectionClosedEarlyMessage());
       stop(nullptr);
     });
   });
@@ -295,9 +289,7 @@ QUrl RedirectTarget(const QUrl& from, const Answer& answer) {
   const QString scheme = target.scheme().toLower();
   if (answer.location.trimmed().isEmpty() || !target.isValid() || target.host().isEmpty() ||
       (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
-    throw EclHttpError(
-        QStringLiteral("Redirect without a usable address (%1)").arg(answer.statusLine),
-        answer.status);
+    throw EclHttpError(RedirectWithoutAddressMessage(answer.statusLine), answer.status);
   return target;
 }
 
@@ -317,8 +309,7 @@ QString PerformHttpRequest(const HttpRequestOptions& options) {
           DecodedContent(answer.body, answer.contentEncoding, options.maxBodyBytes),
           options.decodeUtf8);
     if (followed == kMaxRedirects)
-      throw EclHttpError(QStringLiteral("Too many redirects (%1)").arg(answer.statusLine),
-                         answer.status);
+      throw EclHttpError(TooManyRedirectsMessage(answer.statusLine), answer.status);
     url = RedirectTarget(url, answer);
     // Like browsers, a POST redirected by anything but 307 or 308 goes on as a GET.
     if (post && answer.status != 307 && answer.status != 308) {

@@ -48,11 +48,11 @@ void SaveTextToFileUTF8(const QString& text, const QString& fileName) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       ::close(fd);
-      throw EWriteError(QStringLiteral("Stream write error"));
+      throw EWriteError(StreamWriteErrorMessage());
     }
     written += n;
   }
-  if (::close(fd) != 0) throw EWriteError(QStringLiteral("Stream write error"));
+  if (::close(fd) != 0) throw EWriteError(StreamWriteErrorMessage());
 }
 
 void DebugDump(const QString& text, const QString& prefix, const QString& fileName) {

@@ -7,18 +7,6 @@
 
 namespace vs {
 
-QString PictureDamagedMessage() { return QStringLiteral("The chart's picture data are damaged."); }
-QString SelectionDamagedMessage() {
-  return QStringLiteral("The chart's selection data are damaged.");
-}
-QString LayersDamagedMessage() { return QStringLiteral("The chart's layer data are damaged."); }
-QString ViewStateDamagedMessage() {
-  return QStringLiteral("The chart's view settings are damaged.");
-}
-QString EndsBeforePictureMessage() {
-  return QStringLiteral("The chart ends before its picture data.");
-}
-
 // ---- StreamSource -------------------------------------------------------------
 
 StreamSource::StreamSource(TStream& stream, int64_t limit) : fStream(stream), fLimit(limit) {}

@@ -1,11 +1,12 @@
 #pragma once
 // Little-endian fields of the view state stream. Every write goes through
 // TStream::WriteBuffer, so a stream that cannot take the bytes (a full disk)
-// raises "Stream write error" instead of leaving a short file unnoticed.
+// raises a write error instead of leaving a short file unnoticed.
 // Every read must deliver all of its bytes; a source that ends early raises
 // the reader's own message about damaged data.
 
 #include "stream.h"
+#include "support/messages.h"
 
 #include <QString>
 
@@ -18,12 +19,11 @@ static_assert(std::endian::native == std::endian::little,
               "the view state stream is little-endian and written from memory as it is");
 
 // Messages for data that cannot be read back.
-QString PictureDamagedMessage();
-QString SelectionDamagedMessage();
-QString LayersDamagedMessage();
-QString ViewStateDamagedMessage();
-// For a view state whose stream ends before its layers block.
-QString EndsBeforePictureMessage();
+using vok::EndsBeforePictureMessage;
+using vok::LayersDamagedMessage;
+using vok::PictureDamagedMessage;
+using vok::SelectionDamagedMessage;
+using vok::ViewStateDamagedMessage;
 
 // A source of bytes that readers pull from: a stream, a block of memory or
 // a zlib decompressor.

@@ -28,16 +28,6 @@ constexpr char kMagic[13] = {'P', 'I', 'C', 'T', 'U', 'R', 'E', 'L', 'A', 'Y', '
 constexpr int kHeaderSize = 25;
 constexpr int32_t kVersion = 7;
 
-QString PictureNotHeldMessage() {
-  return QStringLiteral(
-      "The chart's picture cannot be opened: it is too large for the memory or stored in a "
-      "pixel format that cannot be shown.");
-}
-
-QString UnreadableFormatMessage() {
-  return QStringLiteral("The chart's pictures are stored in a format that cannot be read.");
-}
-
 // Bytes of a record with an empty name and no user data, as `version` lays
 // it out.
 int64_t MinRecordSize(int32_t version) {
@@ -50,7 +40,7 @@ int64_t MinRecordSize(int32_t version) {
 
 int32_t CheckedBlockSize(int64_t size) {
   if (size > std::numeric_limits<int32_t>::max())
-    throw vok::EWriteError(QStringLiteral("The picture is too large for the chart file."));
+    throw vok::EWriteError(vok::PictureTooLargeMessage());
   return static_cast<int32_t>(size);
 }
 
@@ -134,8 +124,7 @@ void WritePng(TStream& stream, const TIVBitmap& bitmap) {
   buffer.open(QIODevice::WriteOnly);
   QImageWriter writer(&buffer, "png");
   if (!writer.write(bitmap.ToQImage()))
-    throw vok::EWriteError(QStringLiteral("The picture cannot be written as PNG: %1")
-                               .arg(writer.errorString()));
+    throw vok::EWriteError(vok::CannotWritePngMessage(writer.errorString()));
   FieldWriter(stream).Bytes(png.constData(), png.size());
 }
 
@@ -263,7 +252,7 @@ void ReadLayerData(TIVBitmap& bitmap, TStream& stream, int32_t format, const Pix
     if (!LoadRAW(bitmap, block, &held)) in.Damaged();
   }
   // A picture left out would be lost when the chart is written again.
-  if (!held) throw vok::EReadError(PictureNotHeldMessage());
+  if (!held) throw vok::EReadError(vok::PictureNotHeldMessage());
 }
 
 }  // namespace
@@ -271,8 +260,7 @@ void ReadLayerData(TIVBitmap& bitmap, TStream& stream, int32_t format, const Pix
 void LayersSaveToStream(TImageView& view, TStream& stream, int32_t compressionFormat) {
   const int32_t format = compressionFormat == 1 ? kLayersPng : compressionFormat;
   if (format != kLayersZlib && format != kLayersRaw && format != kLayersPng)
-    throw vok::EWriteError(
-        QStringLiteral("Pictures cannot be stored in the format %1.").arg(compressionFormat));
+    throw vok::EWriteError(vok::UnknownPictureFormatMessage(compressionFormat));
   LayerSwitchGuard guard(view);
   FieldWriter out(stream);
   const int count = view.LayersCount();
@@ -315,7 +303,7 @@ bool LayersLoadFromStream(TImageView& view, TStream& stream, int32_t* layersRead
     if (count > 0) {
       in.Require(int64_t{count} * MinRecordSize(version));
       if (format != kLayersZlib && format != kLayersRaw && format != kLayersPng)
-        throw vok::EReadError(UnreadableFormatMessage());
+        throw vok::EReadError(vok::UnreadableFormatMessage());
     }
     for (int i = view.LayersCount() - 1; i >= 1; --i) view.LayersRemove(i);
     view.SetLayersCurrent(0);

@@ -20,12 +20,12 @@ int64_t TStream::Remaining() {
 
 void TStream::ReadBuffer(void* buffer, int64_t count) {
   if (count <= 0) return;
-  if (Read(buffer, count) != count) throw vok::EReadError(QStringLiteral("Stream read error"));
+  if (Read(buffer, count) != count) throw vok::EReadError(vok::StreamReadErrorMessage());
 }
 
 void TStream::WriteBuffer(const void* buffer, int64_t count) {
   if (count <= 0) return;
-  if (Write(buffer, count) != count) throw vok::EWriteError(QStringLiteral("Stream write error"));
+  if (Write(buffer, count) != count) throw vok::EWriteError(vok::StreamWriteErrorMessage());
 }
 
 // ---- TMemoryStream ----------------------------------------------------------
@@ -113,7 +113,7 @@ int64_t TFileStream::Seek(int64_t offset, SeekOrigin origin) {
   if (origin == SeekOrigin::Current) whence = SEEK_CUR;
   if (origin == SeekOrigin::End) whence = SEEK_END;
   const off_t result = ::lseek(fHandle, static_cast<off_t>(offset), whence);
-  if (result < 0) throw vok::EReadError(QStringLiteral("Stream seek error"));
+  if (result < 0) throw vok::EReadError(vok::StreamSeekErrorMessage());
   return result;
 }
 
@@ -125,18 +125,18 @@ int64_t TFileStream::Size() {
 
 void TFileStream::SetSize(int64_t size) {
   if (::ftruncate(fHandle, static_cast<off_t>(size)) != 0)
-    throw vok::EWriteError(QStringLiteral("Stream write error"));
+    throw vok::EWriteError(vok::StreamWriteErrorMessage());
 }
 
 void TFileStream::Flush() {
-  if (::fsync(fHandle) != 0) throw vok::EWriteError(QStringLiteral("Stream write error"));
+  if (::fsync(fHandle) != 0) throw vok::EWriteError(vok::StreamWriteErrorMessage());
 }
 
 void TFileStream::Close() {
   if (fHandle < 0) return;
   const int result = ::close(fHandle);
   fHandle = -1;
-  if (result != 0) throw vok::EWriteError(QStringLiteral("Stream write error"));
+  if (result != 0) throw vok::EWriteError(vok::StreamWriteErrorMessage());
 }
 
 }  // namespace vs

@@ -9,7 +9,7 @@ namespace bench {
 class TSilentDialogs : public app::TFormDialogs {
  public:
   explicit TSilentDialogs(int* errors = nullptr) : fErrors(errors) {}
-  QString ExecuteOpenDialog(QWidget*) override { return {}; }
+  QString ExecuteOpenDialog(QWidget*, const QString&) override { return {}; }
   QString InputBox(QWidget*, const QString&, const QString&, const QString& text) override {
     return text;
   }

@@ -155,6 +155,13 @@ void TImageView::TakeContent(TImageView& source) {
   std::swap(fSelectionMaskDepth, source.fSelectionMaskDepth);
   fLegacyBitmap = source.fLegacyBitmap;  // the pictures are stored so already
   Update();
+  CopyDisplaySettings(source);
+  UnLockPaint();
+  source.Update();
+}
+
+void TImageView::CopyDisplaySettings(const TImageView& source) {
+  LockPaint();
   SetImageHorizAlignment(source.fHAlign);
   SetImageVertAlignment(source.fVAlign);
   SetZoomX(source.fZoomX);
@@ -173,7 +180,6 @@ void TImageView::TakeContent(TImageView& source) {
   SetEnableAlphaChannel(source.fEnableAlphaChannel);
   SetScrollBars(source.fScrollBars);
   UnLockPaint();
-  source.Update();
 }
 
 // ---- Geometry -----------------------------------------------------------------

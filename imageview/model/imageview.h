@@ -89,6 +89,10 @@ class TImageView : public QObject {
   // and selection in exchange. The saved-selection stack, the outer size,
   // the background and the handlers stay.
   void TakeContent(TImageView& source);
+  // Sets the display settings a view state carries, zoom and offsets
+  // included, to those of `source`, in the order the view state reader
+  // applies them; the pictures and how they are stored stay.
+  void CopyDisplaySettings(const TImageView& source);
 
   // ---- Geometry -------------------------------------------------------------
   // Outer size of the control in screen pixels (scroll bars included).

@@ -4,6 +4,7 @@
 #include "imageview/widget/filelistcolumns.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -110,10 +111,11 @@ QImage OpenDialogPreview(const QString& fileName, const QSize& box) {
   return reader.read();
 }
 
-QString ExecuteOpenDialog(QWidget* parent, const QString& extraFilter) {
+QString ExecuteOpenDialog(QWidget* parent, const QString& extraFilter, const QString& folder) {
   QFileDialog dialog(parent);
   // The preview needs the dialog's own widgets.
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  if (!folder.isEmpty() && QDir(folder).exists()) dialog.setDirectory(folder);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
   const QStringList filters = OpenDialogFilters(extraFilter);

@@ -14,8 +14,10 @@ namespace iv {
 // Shows the dialog modally. The filter list holds, in order: one entry for
 // every readable extension plus those of `extraFilter`, all files, one entry
 // per picture format, and `extraFilter` ("Description|*.ext") last; the
-// first entry is selected. Returns the chosen file, or empty on Cancel.
-QString ExecuteOpenDialog(QWidget* parent, const QString& extraFilter);
+// first entry is selected. The dialog starts in `folder` when it exists.
+// Returns the chosen file, or empty on Cancel.
+QString ExecuteOpenDialog(QWidget* parent, const QString& extraFilter,
+                          const QString& folder = QString());
 
 // The filter list the dialog shows, in Qt's "Description (*.a *.b)" form.
 QStringList OpenDialogFilters(const QString& extraFilter);

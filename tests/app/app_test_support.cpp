@@ -22,8 +22,9 @@ T Next(std::deque<T>& queue, T fallback) {
 
 }  // namespace
 
-QString FakeDialogs::ExecuteOpenDialog(QWidget*) {
+QString FakeDialogs::ExecuteOpenDialog(QWidget*, const QString& folder) {
   log << QStringLiteral("open");
+  openFolders << folder;
   return Next(openAnswers, QString());
 }
 
@@ -74,6 +75,31 @@ bool FakeDialogs::ShowNewVersion(QWidget*, const QString& infoText, const QStrin
 void FakeDialogs::Beep() {
   log << QStringLiteral("beep");
   ++beeps;
+}
+
+ViewOptions OptionsOf(const iv::TImageView& view) {
+  return {view.ImageHorizAlignment(),
+          view.ImageVertAlignment(),
+          view.ZoomFilter(),
+          view.BackgroundStyle(),
+          view.DisplayGrid(),
+          view.AutoFit(),
+          view.AutoStretch(),
+          view.AutoShrink(),
+          view.SelectionOptions(),
+          view.MouseInteract(),
+          view.ScrollBarsAlwaysVisible(),
+          view.EnableAlphaChannel(),
+          view.ScrollBars()};
+}
+
+void PrintTo(const ViewOptions& o, std::ostream* out) {
+  *out << "{align " << int(o.horizAlignment) << '/' << int(o.vertAlignment) << ", filter "
+       << int(o.zoomFilter) << ", background " << int(o.backgroundStyle) << ", grid "
+       << o.displayGrid << ", fit " << o.autoFit << o.autoStretch << o.autoShrink
+       << ", selection options " << o.selectionOptions << ", mouse " << o.mouseInteract
+       << ", scroll bars " << o.scrollBarsAlwaysVisible << '/' << int(o.scrollBars) << ", alpha "
+       << o.enableAlphaChannel << '}';
 }
 
 void MainFormTest::SetUp() {

@@ -13,8 +13,26 @@
 
 #include <deque>
 #include <memory>
+#include <ostream>
 
 namespace apptest {
+
+// The display settings a view state carries, zoom and offsets aside: what
+// decides how the band behaves and looks.
+struct ViewOptions {
+  iv::TIVHAlign horizAlignment;
+  iv::TIVVAlign vertAlignment;
+  iv::TResampleFilter zoomFilter;
+  iv::TIVBackgroundStyle backgroundStyle;
+  bool displayGrid, autoFit, autoStretch, autoShrink;
+  iv::TIVSelectionOptions selectionOptions;
+  iv::TIVMouseInteractItems mouseInteract;
+  bool scrollBarsAlwaysVisible, enableAlphaChannel;
+  iv::TScrollStyle scrollBars;
+  bool operator==(const ViewOptions&) const = default;
+};
+ViewOptions OptionsOf(const iv::TImageView& view);
+void PrintTo(const ViewOptions& options, std::ostream* out);
 
 // Answers queued by the test; every question asked is recorded.
 class FakeDialogs : public app::TFormDialogs {
@@ -30,12 +48,13 @@ class FakeDialogs : public app::TFormDialogs {
   QStringList messages;
   QStringList errors;
   QStringList saveProposals;
+  QStringList openFolders;  // the folder each open dialog starts in
   QStringList newVersionTexts;
   QStringList newVersionUrls;
   int beeps = 0;
   int helpShown = 0;
 
-  QString ExecuteOpenDialog(QWidget* parent) override;
+  QString ExecuteOpenDialog(QWidget* parent, const QString& folder) override;
   QString InputBox(QWidget* parent, const QString& caption, const QString& prompt,
                    const QString& text) override;
   bool Confirm(QWidget* parent, const QString& text) override;

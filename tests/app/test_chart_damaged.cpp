@@ -8,6 +8,7 @@
 #include "tests/common/filebytes.h"
 
 #include "skin/titlebar.h"
+#include "support/errors.h"
 
 namespace {
 
@@ -32,11 +33,11 @@ constexpr qsizetype kLayersVersion = 13, kLayersFormat = 17, kLayersCount = 21;
 constexpr qsizetype kLayerDataPosition = 25 + 57;
 
 // What the error box gives as the reason, after the chart's name.
-const QString kPictureDamaged = QStringLiteral("The chart's picture data are damaged.");
-const QString kLayersDamaged = QStringLiteral("The chart's layer data are damaged.");
-const QString kEndsBeforePicture = QStringLiteral("The chart ends before its picture data.");
+const QString kPictureDamaged = QStringLiteral("Данные изображения схемы повреждены.");
+const QString kLayersDamaged = QStringLiteral("Данные слоёв схемы повреждены.");
+const QString kEndsBeforePicture = QStringLiteral("Схема обрывается раньше данных изображения.");
 const QString kNoViewState =
-    QStringLiteral("The chart's data after its header are missing or damaged.");
+    QStringLiteral("Данные схемы после её заголовка отсутствуют или повреждены.");
 
 struct Damage {
   const char* what;
@@ -51,7 +52,7 @@ const Damage kDamages[] = {
      [](QByteArray& c, qsizetype) { c[kViewStateVersion + 3] = '\x80'; }, kNoViewState},
     // 60 becomes 92 pixels: longer mask rows, read from the bytes after them.
     {"selection width", [](QByteArray& c, qsizetype) { c[kSelectionWidth] = 92; },
-     QStringLiteral("The chart's selection data are damaged.")},
+     QStringLiteral("Данные выделения схемы повреждены.")},
     {"layers signature", [](QByteArray& c, qsizetype l) { c[l + 4] = 'r'; }, kLayersDamaged},
     {"layers version 0", [](QByteArray& c, qsizetype l) { PutInt32(c, l + kLayersVersion, 0); },
      kLayersDamaged},
@@ -77,8 +78,7 @@ const Damage kDamages[] = {
      [](QByteArray& c, qsizetype) { c.truncate(kSelectionWidth + 120); }, kEndsBeforePicture},
     {"cut inside the view settings", [](QByteArray& c, qsizetype l) { c.truncate(l - 20); },
      kEndsBeforePicture},
-    {"cut inside the picture data", [](QByteArray& c, qsizetype) { c.chop(10); },
-     kPictureDamaged},
+    {"cut inside the picture data", [](QByteArray& c, qsizetype) { c.chop(10); }, kPictureDamaged},
     {"nothing after the header", [](QByteArray& c, qsizetype) { c.truncate(kViewState); },
      kNoViewState},
     {"random bytes after the header",
@@ -122,8 +122,8 @@ TEST_P(ChartDamagedTest, IsReportedAndKeptAsideBeforeItIsReplaced) {
   form->FormShow(chart);
   ASSERT_EQ(dialogs->errors.size(), 1);
   EXPECT_EQ(dialogs->errors.front().toStdString(),
-            QStringLiteral("Cannot read file \"%1\". %2 The file is kept as a .bak copy beside it "
-                           "when the chart is written.")
+            QStringLiteral("Не удаётся прочитать файл «%1». %2 При записи схемы этот файл будет "
+                           "сохранён рядом как копия .bak.")
                 .arg(chart, GetParam().reason)
                 .toStdString());
   EXPECT_TRUE(form->close());
@@ -143,6 +143,22 @@ TEST_P(ChartDamagedTest, LeavesNoRowFromTheHeader) {
   EXPECT_TRUE(form->TitleBar1->Items(app::TMainForm::kTitleItem)
                   .Caption()
                   .startsWith(QStringLiteral("owl.chart : ")));
+}
+
+// Opened during a session, a chart that cannot be read leaves the view
+// options of a clean start: neither those of the chart before it nor any
+// that were read from the damaged one.
+TEST_P(ChartDamagedTest, LeavesTheViewOptionsOfACleanStart) {
+  const apptest::ViewOptions clean = apptest::OptionsOf(form->View());
+  form->ShadowActionExecute();  // darkening off, here and in the damaged chart
+  form->View().SetDisplayGrid(true);
+  form->View().SetScrollBars(iv::TScrollStyle::ssVertical);
+  const QString chart = WriteDamagedChart();
+  form->FFilename = ProgramFile(QStringLiteral("other.chart"));
+  dialogs->openAnswers.push_back(chart);
+  EXPECT_THROW(form->OpenActionExecute(), vok::Exception);
+  EXPECT_EQ(apptest::OptionsOf(form->View()), clean);
+  EXPECT_TRUE(form->ShadowAction->isChecked());
 }
 
 INSTANTIATE_TEST_SUITE_P(OneDamage, ChartDamagedTest, ::testing::ValuesIn(kDamages),

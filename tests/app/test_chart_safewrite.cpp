@@ -212,7 +212,7 @@ TEST_F(SafeWriteTest, FullDiskNamesTheChartAndTheReason) {
       ADD_FAILURE() << "no error for " << c.what;
     } catch (const vok::EWriteError& error) {
       EXPECT_EQ(error.Message(),
-                QStringLiteral("Cannot write file \"%1\". No space left on device").arg(chart))
+                QStringLiteral("Не удаётся записать файл «%1». No space left on device").arg(chart))
           << c.what;
     }
     EXPECT_EQ(ReadBytes(chart), "good chart") << c.what;

@@ -7,6 +7,7 @@
 #include "skin/titlebar.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -245,6 +246,38 @@ TEST_F(DocumentsTest, ConfirmedPasteStartsAChartInTheDefaultFile) {
   // The chart that was left had its own file and was written there.
   EXPECT_TRUE(QFile::exists(chart));
   EXPECT_TRUE(ReadBytes(chart).startsWith("QUENLIVARSTATE"));
+}
+
+// The open dialog starts in the folder where the last open or save-as of
+// the run chose its file; before any, in the current chart's folder.
+TEST_F(DocumentsTest, OpenDialogStartsWhereTheLastOpenOrSaveAsChose) {
+  const QDir program(programDir.path());
+  for (const char* folder : {"pictures", "charts", "copies"})
+    ASSERT_TRUE(program.mkpath(QString::fromLatin1(folder)));
+  const QString picture = WritePicture(QStringLiteral("pictures/owl.png"), ChartImage(300, 200));
+
+  form->OpenActionExecute();  // cancelled
+  dialogs->openAnswers.push_back(picture);
+  dialogs->inputAnswers.push_back(ProgramFile(QStringLiteral("charts/owl.chart")));
+  form->OpenActionExecute();
+  form->OpenActionExecute();  // cancelled
+  dialogs->saveAnswers.push_back(ProgramFile(QStringLiteral("copies/owl.chart")));
+  form->ActionSaveAsExecute();
+  form->OpenActionExecute();  // cancelled
+  QGuiApplication::clipboard()->setImage(ChartImage(60, 50));
+  form->ActionPasteExecute();  // the chart is the default chart again
+  form->OpenActionExecute();   // cancelled
+  const QStringList expected = {
+      programDir.path(), programDir.path(), ProgramFile(QStringLiteral("pictures")),
+      ProgramFile(QStringLiteral("copies")), ProgramFile(QStringLiteral("copies"))};
+  EXPECT_EQ(dialogs->openFolders.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+
+  // A chart named at start: its folder.
+  CreateForm();
+  form->FormShow(ProgramFile(QStringLiteral("copies/owl.chart")));
+  form->OpenActionExecute();
+  EXPECT_EQ(dialogs->openFolders.join(u'\n').toStdString(),
+            ProgramFile(QStringLiteral("copies")).toStdString());
 }
 
 TEST_F(DocumentsTest, SaveAsProposesTheChartOrThePictureName) {

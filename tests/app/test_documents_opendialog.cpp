@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -111,6 +112,20 @@ TEST(OpenDialog, ListAndTypeBoxReadWholeBesideThePreview) {
   EXPECT_GT(sizeColumnEnd, 0);
   EXPECT_LE(sizeColumnEnd, listRoom);
   EXPECT_TRUE(cutFilters.isEmpty()) << qPrintable(cutFilters.join(QLatin1Char('\n')));
+}
+
+TEST(OpenDialog, StartsInTheFolderItIsGiven) {
+  qvtest::EnsureApplication();
+  QTemporaryDir dir;
+  QString shown;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    shown = dialog->directory().absolutePath();
+    dialog->reject();
+  });
+  iv::ExecuteOpenDialog(nullptr, QStringLiteral("Схемы (*.chart)|*.chart"), dir.path());
+  EXPECT_EQ(shown, QDir(dir.path()).absolutePath());
 }
 
 TEST(OpenDialog, PreviewFitsTheBoxWithoutEnlarging) {

@@ -4,6 +4,7 @@
 
 #include "app/qttranslations.h"
 #include "app/startupread.h"
+#include "tests/common/filebytes.h"
 #include "tests/common/qtapplication.h"
 
 #include "imageview/widget/imageviewwidget.h"
@@ -353,7 +354,9 @@ class StartupReadTest : public MainFormTest {
     QFile::remove(vok::IniFileName());
   }
 
-  Start Run(const QString& argument, bool readAhead) {
+  // A new window started with `argument`, its file read ahead or by the
+  // window itself; what reads ahead must live as long as the window.
+  std::unique_ptr<app::TStartupRead> StartForm(const QString& argument, bool readAhead) {
     CreateForm();
     std::unique_ptr<app::TStartupRead> ahead;
     if (readAhead) {
@@ -363,6 +366,11 @@ class StartupReadTest : public MainFormTest {
     }
     form->FormShow(argument);
     QCoreApplication::processEvents();
+    return ahead;
+  }
+
+  Start Run(const QString& argument, bool readAhead) {
+    const std::unique_ptr<app::TStartupRead> ahead = StartForm(argument, readAhead);
     Start start;
     start.frame = form->grab().toImage();
     start.title = form->TitleBar1->Items(app::TMainForm::kTitleItem).Caption();
@@ -427,12 +435,62 @@ TEST_F(StartupReadTest, DamagedChartReadAheadIsReportedAndKeptAsideAsBefore) {
     out.close();
     const Start start = Run(chart, readAhead);
     ASSERT_EQ(start.errors.size(), 1) << readAhead;
-    EXPECT_TRUE(start.errors.first().contains(QStringLiteral("damaged"))) << qPrintable(start.errors.first());
+    EXPECT_TRUE(start.errors.first().contains(QStringLiteral("повреждены")))
+        << qPrintable(start.errors.first());
     QFile bak(chart + QStringLiteral(".bak"));
     ASSERT_TRUE(bak.open(QIODevice::ReadOnly)) << "kept aside, read ahead: " << readAhead;
     EXPECT_EQ(bak.readAll(), damaged);
   }
   ExpectSameStart(chart, "damaged chart");
+}
+
+// A start-up chart that cannot be read leaves the view as a clean start
+// leaves it, read ahead or not: the darkening the check mark shows, a drag
+// outside the band that keeps the band, and the clean options in every
+// chart written afterwards.
+TEST_F(StartupReadTest, DamagedStartChartLeavesTheViewOfACleanStart) {
+  const apptest::ViewOptions clean = apptest::OptionsOf(form->View());
+  const QString chart = ProgramFile(QStringLiteral("default.chart"));
+  WriteChart(chart);
+  const QByteArray damaged = qvtest::ReadBytes(chart).left(600);
+  const QString picture = WritePicture(QStringLiteral("owl.png"), ChartImage(600, 400));
+  const QString pictureChart = ProgramFile(QStringLiteral("owl.chart"));
+
+  for (const bool readAhead : {false, true}) {
+    ASSERT_TRUE(qvtest::WriteBytes(chart, damaged));
+    QFile::remove(chart + QStringLiteral(".bak"));
+    QFile::remove(pictureChart);
+    const std::unique_ptr<app::TStartupRead> ahead = StartForm(QString(), readAhead);
+    ASSERT_EQ(dialogs->errors.size(), 1) << "read ahead: " << readAhead;
+    EXPECT_EQ(apptest::OptionsOf(form->View()), clean) << "read ahead: " << readAhead;
+    EXPECT_TRUE(form->ShadowAction->isChecked()) << "read ahead: " << readAhead;
+
+    dialogs->openAnswers.push_back(picture);  // F2
+    form->OpenActionExecute();
+    const iv::TImageView& view = form->View();
+    EXPECT_EQ(apptest::OptionsOf(view), clean) << "read ahead: " << readAhead;
+    EXPECT_TRUE(form->ShadowAction->isChecked()) << "read ahead: " << readAhead;
+    const iv::TIVBox band = view.SelectedRect();
+    ASSERT_GT(band.height, 0);
+    QWidget* canvas = form->ImageView1->viewport();
+    const QPoint from(qRound(view.BitmapToClientX(band.x + 100)),
+                      qRound(view.BitmapToClientY(band.y - 60)));
+    ASSERT_TRUE(canvas->rect().contains(from + QPoint(50, 30)));
+    QTest::mousePress(canvas, Qt::LeftButton, {}, from);
+    QTest::mouseMove(canvas, from + QPoint(50, 30));
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, from + QPoint(50, 30));
+    EXPECT_EQ(view.SelectedRect(), band) << "read ahead: " << readAhead;
+
+    EXPECT_TRUE(form->close());
+    form.reset();
+    for (const QString& written : {chart, pictureChart}) {
+      iv::TImageView reread;
+      const app::TChartRead read = app::ReadChart(written, reread);
+      EXPECT_FALSE(read.error) << qPrintable(written);
+      EXPECT_EQ(apptest::OptionsOf(reread), clean)
+          << qPrintable(written) << ", read ahead: " << readAhead;
+    }
+  }
 }
 
 // A picture for a reader of our own is decoded from the start; one read

@@ -73,17 +73,22 @@ TEST_F(ChartFileTypeTest, WritesTypeDesktopEntryAndDefaultApplication) {
     if (name == u"mime-type") seen << "type:" + xml.attributes().value("type").toString();
     if (name == u"glob") seen << "glob:" + xml.attributes().value("pattern").toString();
     if (name == u"icon") seen << "icon:" + xml.attributes().value("name").toString();
-    if (name == u"comment") seen << "comment:" + xml.readElementText();
+    if (name == u"comment") {
+      const QString lang = xml.attributes().value(QStringLiteral("xml:lang")).toString();
+      seen << (lang.isEmpty() ? "comment:" : "comment[" + lang + "]:") + xml.readElementText();
+    }
   }
   ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
   EXPECT_EQ(seen, QStringList({"type:application/x-quenlivar-chart",
-                               QStringLiteral("comment:Quenlivar (квенливар)"), "icon:quenlivar",
+                               QStringLiteral("comment:Quenlivar (квенливар)"),
+                               QStringLiteral("comment[ru]:Схема Квенливара"), "icon:quenlivar",
                                "glob:*.chart"}));
 
   EXPECT_EQ(ReadFile(DesktopEntryPath()),
             "[Desktop Entry]\n"
             "Type=Application\n"
             "Name=Quenlivar\n"
+            "Name[ru]=Квенливар\n"
             "Icon=quenlivar\n"
             "Exec=\"/opt/Quenlivar/quenlivar\" %f\n"
             "MimeType=application/x-quenlivar-chart;\n"

@@ -1,0 +1,72 @@
+#pragma once
+// The texts of every message the program composes, in one place. The
+// program's own texts are Russian like the rest of its interface; the file
+// and settings errors keep the platform's wording ("Cannot create file ...",
+// "Cannot open file ...", "Unable to write to ..."). The system's reason
+// for a failure is quoted as the system gives it.
+
+#include <QString>
+
+namespace vok {
+
+// ---- The platform's file and settings errors ----------------------------------
+// "Cannot create file "%s". %s" and "Cannot open file "%s". %s": the path
+// made absolute and the system's reason for errno `error`.
+QString CannotCreateFileMessage(const QString& path, int error);
+QString CannotOpenFileMessage(const QString& path, int error);
+// "Unable to write to %s": a settings file the system did not let us write.
+QString UnableToWriteMessage(const QString& path);
+
+// ---- Files and memory ------------------------------------------------------------
+// A file that could not be written whole: the path made absolute and the
+// system's reason for errno `error`.
+QString CannotWriteFileMessage(const QString& path, int error);
+QString StreamReadErrorMessage();
+QString StreamWriteErrorMessage();
+QString StreamSeekErrorMessage();
+QString OutOfMemoryMessage();
+
+// ---- Reading a chart ---------------------------------------------------------------
+// A chart that cannot be read: its file, why (one of the texts below), and
+// that the file is kept aside when the chart is written.
+QString CannotReadChartMessage(const QString& path, const QString& reason);
+QString NotAChartMessage();
+QString NoViewStateMessage();
+QString PictureDamagedMessage();
+QString SelectionDamagedMessage();
+QString LayersDamagedMessage();
+QString ViewStateDamagedMessage();
+// A view state whose stream ends before its layers block.
+QString EndsBeforePictureMessage();
+// A picture too large for the memory or in a pixel format that cannot be shown.
+QString PictureNotHeldMessage();
+QString UnreadableFormatMessage();
+
+// ---- Writing a chart -----------------------------------------------------------------
+QString PictureTooLargeMessage();
+// `reason`: what the PNG writer gave.
+QString CannotWritePngMessage(const QString& reason);
+QString UnknownPictureFormatMessage(int format);
+
+// ---- Settings values -----------------------------------------------------------------
+QString InvalidDateTimeMessage(double value);
+
+// ---- HTTP requests ---------------------------------------------------------------------
+// A referer or an extra header line given with a line break.
+QString RefererLineBreakMessage();
+QString ExtraHeaderLineBreakMessage();
+QString ExtraHeaderWithoutNameMessage(const QString& line);
+QString AnswerHeaderTooLargeMessage(qsizetype limit);
+QString AnswerBodyTooLargeMessage(qsizetype limit);
+QString DecodedBodyTooLargeMessage(qsizetype limit);
+QString ContentLengthNotNumberMessage();
+QString CompressedBodyDamagedMessage();
+QString ChunkedBodyDamagedMessage();
+QString NoHttpAnswerMessage();
+QString ConnectionTimedOutMessage(int timeoutMs);
+QString ConnectionClosedEarlyMessage();
+// `statusLine`: the answer's status line.
+QString RedirectWithoutAddressMessage(const QString& statusLine);
+QString TooManyRedirectsMessage(const QString& statusLine);
+
+}  // namespace vok
