@@ -30,6 +30,9 @@ constexpr int64_t kOutStep = 16 * 1024;
 constexpr int64_t kZlibChunk = int64_t{1} << 30;
 // The end of every piece but the last: the empty stored block of a flush.
 constexpr uint8_t kFlushMarker[4] = {0x00, 0x00, 0xFF, 0xFF};
+// A whole empty stored block on a byte boundary, as an earlier writer of
+// this program sometimes added after a piece's flush marker.
+constexpr uint8_t kEmptyStoredBlock[5] = {0x00, 0x00, 0x00, 0xFF, 0xFF};
 
 // Pieces of input a compressing thread must have to itself: its deflate
 // state (about a quarter of a MiB) then stays within an eighth of the
@@ -129,7 +132,16 @@ class PieceDeflater {
       fZ.avail_in = static_cast<uInt>(n);
       Run(Z_NO_FLUSH, piece.out);
     });
-    Run(last ? Z_FINISH : Z_FULL_FLUSH, piece.out);
+    if (last) {
+      Run(Z_FINISH, piece.out);
+    } else {
+      // A full flush that ends exactly at the end of the output space is
+      // made again by the next call, which adds a second empty stored block.
+      // So the last block is ended first (ending it again adds nothing) and
+      // only its few bytes of flush marker are asked for with room to spare.
+      Run(Z_BLOCK, piece.out);
+      Run(Z_FULL_FLUSH, piece.out);
+    }
     piece.out.shrink_to_fit();
   }
 
@@ -154,7 +166,8 @@ class PieceDeflater {
 // Where each piece of a stream that ZlibCompress wrote begins and ends in
 // `deflate` (the stream without its header and checksum): the flush markers
 // ending all pieces but the last. Empty when the stream does not hold
-// exactly pieces - 1 of them.
+// exactly pieces - 1 of them. Empty stored blocks right after a marker
+// belong to the piece it ends.
 std::vector<std::span<const uint8_t>> FindPieces(std::span<const uint8_t> deflate, int64_t pieces) {
   std::vector<std::span<const uint8_t>> found;
   const uint8_t* at = deflate.data();
@@ -162,7 +175,10 @@ std::vector<std::span<const uint8_t>> FindPieces(std::span<const uint8_t> deflat
   while (static_cast<int64_t>(found.size()) < pieces) {
     const auto* marker = static_cast<const uint8_t*>(
         memmem(at, static_cast<size_t>(end - at), kFlushMarker, sizeof kFlushMarker));
-    const uint8_t* const pieceEnd = marker ? marker + sizeof kFlushMarker : end;
+    const uint8_t* pieceEnd = marker ? marker + sizeof kFlushMarker : end;
+    while (marker && end - pieceEnd >= static_cast<ptrdiff_t>(sizeof kEmptyStoredBlock) &&
+           memcmp(pieceEnd, kEmptyStoredBlock, sizeof kEmptyStoredBlock) == 0)
+      pieceEnd += sizeof kEmptyStoredBlock;
     found.emplace_back(at, static_cast<size_t>(pieceEnd - at));
     at = pieceEnd;
     if (!marker) break;

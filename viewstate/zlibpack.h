@@ -28,7 +28,8 @@ int64_t InflatedSizeBound(int64_t compressedSize);
 
 // Inflates a stream laid out as ZlibCompress lays it out, holding exactly
 // out.size() bytes, on several threads, each piece into its own place in
-// `out`. True only when every piece inflates to its full length, the last
+// `out`; empty stored blocks after a piece's flush marker belong to that
+// piece. True only when every piece inflates to its full length, the last
 // one ends the stream exactly, and the Adler-32 of the whole matches; false
 // for every other stream (also a valid one written otherwise), whose bytes
 // in `out` are then undefined.
