@@ -41,7 +41,9 @@ uint64_t PictureKey(const TImageView& view) {
   return hash.Value();
 }
 
-// The picture with its alpha channel (8-bit rows of the same size) merged.
+// The picture with its alpha channel (8-bit rows of the same size) merged,
+// premultiplied in place as the reduced copies read it: the one copy the
+// view keeps of such a picture.
 QImage WithAlpha(const TIVBitmap& bitmap) {
   QImage image = bitmap.ToQImage().convertToFormat(QImage::Format_ARGB32);
   const TIVBitmap* alpha = bitmap.AlphaChannelIfAny();
@@ -52,7 +54,7 @@ QImage WithAlpha(const TIVBitmap& bitmap) {
     const uint8_t* a = alpha->GetScanLine(y);
     for (int x = 0; x < width; ++x) out[x * 4 + 3] = a[x];
   }
-  return image;
+  return std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 }  // namespace
