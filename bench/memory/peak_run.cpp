@@ -4,13 +4,13 @@
 // The peak a process reports includes the memory of the process it was
 // started from (its start shares that memory until the exec): started
 // from this small program, the peak is the program's own.
-#include <csignal>
-#include <cstdio>
-#include <initializer_list>
-
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <initializer_list>
 
 namespace {
 
