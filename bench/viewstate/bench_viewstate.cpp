@@ -115,8 +115,9 @@ BENCHMARK(BM_ChartReadVsUncompress)
 // The chart's header before its view state.
 constexpr int64_t kChartHeader = 512;
 
-// The 96 MP chart the real program wrote.
-const std::vector<uint8_t>& ProgramWrittenChart() {
+// The 96 MP chart the real program wrote; empty, the benchmark skipped,
+// when it wrote none.
+const std::vector<uint8_t>& ProgramWrittenChart(benchmark::State& benchmark) {
   static const std::vector<uint8_t> state = [] {
     static bench::TBenchProgram program("bench_viewstate");
     QFile file(bench::ChartWrittenByProgram(program, QStringLiteral(QV_PROGRAM_FILE),
@@ -126,15 +127,13 @@ const std::vector<uint8_t>& ProgramWrittenChart() {
     const QByteArray bytes = file.readAll();
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
   }();
+  if (state.empty()) benchmark.SkipWithError("the program wrote no chart");
   return state;
 }
 
 void BM_ProgramWrittenChartReadVsUncompress(benchmark::State& state) {
-  const std::vector<uint8_t>& saved = ProgramWrittenChart();
-  if (saved.empty()) {
-    state.SkipWithError("the program wrote no chart");
-    return;
-  }
+  const std::vector<uint8_t>& saved = ProgramWrittenChart(state);
+  if (saved.empty()) return;
   const std::vector<uint8_t> z = bench::ZlibPartOf(saved);
   iv::TImageView view;
   view.SetBounds(1920, 1080);
@@ -158,11 +157,8 @@ BENCHMARK(BM_ProgramWrittenChartReadVsUncompress)
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_LayerWithEmptyBlockReadVsClean(benchmark::State& state) {
-  const std::vector<uint8_t>& saved = ProgramWrittenChart();
-  if (saved.empty()) {
-    state.SkipWithError("the program wrote no chart");
-    return;
-  }
+  const std::vector<uint8_t>& saved = ProgramWrittenChart(state);
+  if (saved.empty()) return;
   const std::vector<uint8_t> clean = bench::ZlibPartOf(saved);
   const size_t end = bench::FirstPieceEnd(clean);
   if (end == 0) {
