@@ -21,7 +21,7 @@ using vstest::RowBytes;
 
 std::vector<uint8_t> Zlib(const std::vector<uint8_t>& block) {
   std::vector<uint8_t> z;
-  for (const auto& c : vs::ZlibCompress({{block.data(), block.size()}}))
+  for (const auto& c : vstest::ZlibChunks({{block.data(), block.size()}}))
     z.insert(z.end(), c.begin(), c.end());
   return z;
 }
@@ -284,7 +284,7 @@ TEST(RawBitmapBlock, ZlibDataWithAnEmptyBlockAfterAPieceAreReadInPieces) {
   TIVBitmap picture, target;
   MakePicture(picture, 800, 800, TIVPixelFormat::iv24RGB, false);
   const std::vector<uint8_t> block = RawBlock(picture);
-  const auto chunks = vs::ZlibCompress({{block.data(), block.size()}});
+  const auto chunks = vstest::ZlibChunks({{block.data(), block.size()}});
   ASSERT_GT(chunks.size(), 4u);  // header, several pieces, checksum
   std::vector<uint8_t> z;
   for (size_t c = 0; c < chunks.size(); ++c) {

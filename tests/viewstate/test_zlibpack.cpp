@@ -1,5 +1,7 @@
 #include "viewstate/zlibpack.h"
 
+#include "viewstate_test_support.h"
+
 #include "support/errors.h"
 
 #include <gtest/gtest.h>
@@ -79,7 +81,7 @@ TEST(ZlibCompress, GivesOneZlibStreamOfThePartsWhateverTheirSplit) {
       from = cut;
     }
     parts.emplace_back(data.data() + from, data.size() - from);
-    const std::vector<uint8_t> z = Joined(vs::ZlibCompress(parts));
+    const std::vector<uint8_t> z = Joined(vstest::ZlibChunks(parts));
     ASSERT_GE(z.size(), 6u);
     EXPECT_EQ(z[0], 0x78);
     EXPECT_EQ(z[1], 0x9C);
@@ -122,7 +124,7 @@ TEST(ZlibCompress, EndsEveryPieceInOneFlushMarkerAlsoWhenItFillsTheOutputSpace) 
     std::vector<uint8_t> data(kPiece + 1000, 0);
     std::copy(noise.begin(), noise.begin() + static_cast<ptrdiff_t>(tail),
               data.begin() + static_cast<ptrdiff_t>(kPiece - tail));
-    const auto chunks = vs::ZlibCompress({{data.data(), data.size()}});
+    const auto chunks = vstest::ZlibChunks({{data.data(), data.size()}});
     ASSERT_EQ(chunks.size(), 4u);  // header, two pieces, checksum
     EXPECT_EQ(chunks[1], PieceAsPlainDeflate(data.data(), kPiece, Z_FULL_FLUSH));
     std::vector<uint8_t> out(data.size());
@@ -131,13 +133,26 @@ TEST(ZlibCompress, EndsEveryPieceInOneFlushMarkerAlsoWhenItFillsTheOutputSpace) 
   }
 }
 
+// A sink that fails (a full disk, say) stops the threads and its
+// exception comes out, with nothing handed over after it.
+TEST(ZlibCompress, AFailingSinkStopsTheCompression) {
+  const std::vector<uint8_t> data = SampleBytes(48 * 512 * 1024, 17);
+  int taken = 0;
+  EXPECT_THROW(vs::ZlibCompress({{data.data(), data.size()}},
+                                [&](std::span<const uint8_t>) {
+                                  if (++taken == 3) throw vok::EWriteError(QStringLiteral("full"));
+                                }),
+               vok::EWriteError);
+  EXPECT_EQ(taken, 3);
+}
+
 // Streams whose pieces end in a flush marker and then one or more empty
 // stored blocks, as the program wrote some of them, still inflate piece by
 // piece.
 TEST(InflatePieces, TakesEmptyStoredBlocksAfterAPiecesFlush) {
   constexpr size_t kPiece = 512 * 1024;
   const std::vector<uint8_t> data = SampleBytes(3 * kPiece + 1000, 13);
-  const auto chunks = vs::ZlibCompress({{data.data(), data.size()}});
+  const auto chunks = vstest::ZlibChunks({{data.data(), data.size()}});
   ASSERT_EQ(chunks.size(), 6u);
   const std::vector<uint8_t> empty = {0x00, 0x00, 0x00, 0xFF, 0xFF};
   const std::vector<std::vector<int>> extraBlocksAfterPiece = {{1, 0, 0}, {0, 0, 1}, {2, 1, 3}};
@@ -162,7 +177,7 @@ TEST(InflatePieces, TakesEmptyStoredBlocksAfterAPiecesFlush) {
 TEST(InflatePieces, TakesOnlyWholeStreamsOfIndependentPieces) {
   constexpr size_t kPiece = 512 * 1024;
   const std::vector<uint8_t> data = SampleBytes(3 * kPiece + 1000, 11);
-  const std::vector<uint8_t> ours = Joined(vs::ZlibCompress({{data.data(), data.size()}}));
+  const std::vector<uint8_t> ours = Joined(vstest::ZlibChunks({{data.data(), data.size()}}));
   std::vector<uint8_t> badChecksum = ours;
   badChecksum.back() ^= 1;
   std::vector<uint8_t> badPiece = ours;
@@ -204,7 +219,7 @@ TEST(ZlibCompress, StaysWithinThreePercentOfZlibsDefaultLevel) {
   ASSERT_EQ(compress2(plain.data(), &plainSize, data.data(), static_cast<uLong>(data.size()),
                       Z_DEFAULT_COMPRESSION),
             Z_OK);
-  const size_t ours = Joined(vs::ZlibCompress({{data.data(), data.size()}})).size();
+  const size_t ours = Joined(vstest::ZlibChunks({{data.data(), data.size()}})).size();
   EXPECT_LE(static_cast<double>(ours), 1.03 * static_cast<double>(plainSize));
 }
 
