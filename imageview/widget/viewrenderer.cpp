@@ -87,6 +87,13 @@ bool ViewRenderer::BuildAhead(const TImageView& view) {
   return fLevels.BuildAhead(kPixelsPerTurn);
 }
 
+void ViewRenderer::Release() {
+  fLevels.Clear();
+  fFrames.Clear();
+  fPicture = QImage();
+  fPictureKey = 0;
+}
+
 ViewScene ViewRenderer::Scene(const TImageView& view, QSize client, double dpr,
                               const QString& hint, QPoint hintPos) const {
   return SceneOf(view, client, dpr, view.IsEmpty() ? 0 : PictureKey(view), hint, hintPos);

@@ -38,6 +38,17 @@ void MakePicture(TIVBitmap& bitmap, TIVPixelFormat format, bool alpha) {
   if (alpha) fill(*bitmap.AlphaChannel());
 }
 
+// Draws the whole client at full quality.
+const QImage& DrawSettled(ViewRenderer& renderer, const TImageView& view) {
+  const QRegion all(QRect(QPoint(0, 0), kClient));
+  renderer.Render(view, kClient, 1.0, QString(), QPoint(), all);
+  while (renderer.ShowsPreview()) {
+    renderer.CompletePreview(view);
+    renderer.Render(view, kClient, 1.0, QString(), QPoint(), all);
+  }
+  return renderer.Shown();
+}
+
 struct Case {
   const char* name;
   TIVPixelFormat format;
@@ -57,14 +68,9 @@ TEST(ViewMemory, ShowingAPictureKeepsNoMoreThanTheCapCountsForIt) {
     ResetHeapPeak();
     MakePicture(*view.IVBitmap(), c.format, c.alpha);
     view.Update();
-    const QRegion all(QRect(QPoint(0, 0), kClient));
-    renderer.Render(view, kClient, 1.0, QString(), QPoint(), all);
+    DrawSettled(renderer, view);
     view.SetZoom(1.0 / 4096);
-    renderer.Render(view, kClient, 1.0, QString(), QPoint(), all);
-    while (renderer.ShowsPreview()) {
-      renderer.CompletePreview(view);
-      renderer.Render(view, kClient, 1.0, QString(), QPoint(), all);
-    }
+    DrawSettled(renderer, view);
     while (renderer.BuildAhead(view)) {
     }
     const int64_t peak = HeapPeak() - before;
@@ -73,6 +79,25 @@ TEST(ViewMemory, ShowingAPictureKeepsNoMoreThanTheCapCountsForIt) {
     const int64_t shown = ShownPictureBytes(kSide, kSide, BitsPerPixel(c.format), c.alpha);
     EXPECT_LE(peak, shown + frames) << "shown " << shown << " bytes, peak " << peak;
   }
+}
+
+// Released, the view keeps the picture and the image drawn last, and draws
+// the same image again afterwards.
+TEST(ViewMemory, ReleasedCopiesAreGivenBackAndBuiltAgain) {
+  TImageView view;
+  view.SetBounds(kClient.width(), kClient.height());
+  MakePicture(*view.IVBitmap(), TIVPixelFormat::iv24RGB, true);
+  view.Update();
+  view.SetZoom(0.3);
+  ViewRenderer renderer;
+  const QImage drawn = DrawSettled(renderer, view).copy();
+  const int64_t before = HeapBytes();
+  while (renderer.BuildAhead(view)) {
+  }
+  renderer.Release();
+  // The copy with alpha, the reduced copies and the frame cache are gone.
+  EXPECT_LE(HeapBytes() - before, -int64_t{4} * kSide * kSide);
+  EXPECT_EQ(DrawSettled(renderer, view), drawn);
 }
 
 }  // namespace
