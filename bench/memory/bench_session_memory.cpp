@@ -1,16 +1,17 @@
 // The whole program's memory over a knitter's session, from outside: the
 // real program executed from its binary on an X server of the benchmark's
 // own (Xvfb, 1920 x 1080) with a picture or chart, then ten row steps (Up),
-// keypad − and keypad +, each left to settle on screen, and the close as the
+// keypad - and keypad +, each left to settle on screen, and the close as the
 // desktop asks for it (SIGTERM: the chart is written, the program ends). The
 // figure is the process's peak resident size (VmHWM, from wait4 once it
-// ended, through peak_run), less the peak of the same session with a 64 x 64 picture of the
-// same kind, measured in the same run (the baseline), over the picture's
-// bytes at 24 bits a pixel (counter "over_pixels"; "refused" is 1 when the
-// program showed an error instead of the picture, "session_s" the session's
-// length). Pictures: PNG files of a chart at 24 and 96 MP and 20000 x 20000,
-// the 96 MP chart the program wrote at the close of the 96 MP PNG session,
-// and a 103-byte SVG file declaring 20000 x 20000. Skipped without Xvfb.
+// ended, through peak_run) less the peak of the same session with a 64 x 64
+// PNG file (a 64 x 64 chart for the chart), measured in the same run (the
+// baseline), over the picture's bytes at 24 bits a pixel (counter
+// "over_pixels"; "refused" is 1 when the program showed an error instead of
+// the picture, "session_s" the session's length). Pictures: PNG files of a
+// chart at 24 and 96 MP (also with a scan's noise) and at 20000 x 20000, the
+// 96 MP chart the program wrote at the close of the 96 MP PNG session, and a
+// 103-byte SVG file declaring 20000 x 20000. Skipped without Xvfb.
 #include <benchmark/benchmark.h>
 
 #include <X11/keysym.h>
@@ -55,9 +56,9 @@ Fixture& Shared() {
 }
 
 // A PNG file of a chart picture of that size in the program folder.
-QString ChartPng(const QString& name, int width, int height) {
+QString ChartPng(const QString& name, int width, int height, bool noise) {
   const QString path = Shared().Path(name + QStringLiteral(".png"));
-  if (!QFileInfo::exists(path)) bench::ChartPicture(width, height, false).save(path, "PNG", 80);
+  if (!QFileInfo::exists(path)) bench::ChartPicture(width, height, noise).save(path, "PNG", 80);
   return path;
 }
 
@@ -67,7 +68,7 @@ QString HugeSvg() {
   file.open(QIODevice::WriteOnly);
   file.write(
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20000\" height=\"20000\">"
-      "<rect width=\"9\" height=\"9\"/></svg>\n");
+      "<rect width=\"9\" height=\"9\"/></svg>");
   return path;
 }
 
@@ -132,28 +133,31 @@ void Measure(benchmark::State& state, const QString& file, const QString& empty,
   }
 }
 
+// Arguments: width, height, and 1 for a chart with the noise of a scan
+// (which packs far less at the close's write).
 void BM_SessionPeakPng(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
-  const QString name = QStringLiteral("png%1x%2").arg(width).arg(height);
-  Measure(state, ChartPng(name, width, height), ChartPng(QStringLiteral("empty"), 64, 64),
-          double(width) * height);
+  const bool noise = state.range(2) != 0;
+  const QString name = QStringLiteral("png%1x%2%3").arg(width).arg(height).arg(noise ? "n" : "");
+  Measure(state, ChartPng(name, width, height, noise),
+          ChartPng(QStringLiteral("empty"), 64, 64, false), double(width) * height);
 }
 BENCHMARK(BM_SessionPeakPng)
-    ->Args({6000, 4000})->Args({12000, 8000})->Args({20000, 20000})
+    ->Args({6000, 4000, 0})->Args({12000, 8000, 0})->Args({12000, 8000, 1})->Args({20000, 20000, 0})
     ->Unit(benchmark::kSecond)->Iterations(1);
 
 // The chart the program wrote at the close of the 96 MP PNG session.
 void BM_SessionPeakProgramWrittenChart(benchmark::State& state) {
   const QString chart = Shared().Path(QStringLiteral("png12000x8000.chart"));
   const QString empty = Shared().Path(QStringLiteral("empty.chart"));
-  if (!QFileInfo::exists(chart)) RunSession(ChartPng(QStringLiteral("png12000x8000"), 12000, 8000));
-  if (!QFileInfo::exists(empty)) RunSession(ChartPng(QStringLiteral("empty"), 64, 64));
+  if (!QFileInfo::exists(chart)) RunSession(ChartPng(QStringLiteral("png12000x8000"), 12000, 8000, false));
+  if (!QFileInfo::exists(empty)) RunSession(ChartPng(QStringLiteral("empty"), 64, 64, false));
   Measure(state, chart, empty, 12000.0 * 8000);
 }
 BENCHMARK(BM_SessionPeakProgramWrittenChart)->Unit(benchmark::kSecond)->Iterations(1);
 
 void BM_SessionPeakHugeSvg(benchmark::State& state) {
-  Measure(state, HugeSvg(), ChartPng(QStringLiteral("empty"), 64, 64), 20000.0 * 20000);
+  Measure(state, HugeSvg(), ChartPng(QStringLiteral("empty"), 64, 64, false), 20000.0 * 20000);
 }
 BENCHMARK(BM_SessionPeakHugeSvg)->Unit(benchmark::kSecond)->Iterations(1);
 
