@@ -395,7 +395,11 @@ QString TMainForm::CommandLineFile(const QStringList& arguments) {
   return arguments.size() > 1 ? arguments.at(1) : QString();
 }
 
-void TMainForm::FormClose() { SaveChartState(); }
+void TMainForm::FormClose() {
+  // The memory of the view's copies goes to the chart's write.
+  ImageView1->ReleaseDisplayCopies();
+  SaveChartState();
+}
 
 void TMainForm::CloseActionExecute() { close(); }
 

@@ -131,12 +131,21 @@ void WritePng(TStream& stream, const TIVBitmap& bitmap) {
 void WriteLayerData(TStream& stream, const TIVBitmap& bitmap, int32_t format) {
   FieldWriter out(stream);
   if (format == kLayersZlib) {
+    // The data go out as they are packed; their byte count before them is
+    // filled in at the end.
     const RawBlockParts block(bitmap);
-    const auto chunks = ZlibCompress(block.Parts());
+    const int64_t sizeAt = stream.Position();
+    out.Int32(0);
     int64_t size = 0;
-    for (const auto& chunk : chunks) size += static_cast<int64_t>(chunk.size());
+    ZlibCompress(block.Parts(), [&](std::span<const uint8_t> chunk) {
+      size += static_cast<int64_t>(chunk.size());
+      CheckedBlockSize(size);
+      out.Bytes(chunk.data(), static_cast<int64_t>(chunk.size()));
+    });
+    const int64_t end = stream.Position();
+    stream.SetPosition(sizeAt);
     out.Int32(CheckedBlockSize(size));
-    for (const auto& chunk : chunks) out.Bytes(chunk.data(), static_cast<int64_t>(chunk.size()));
+    stream.SetPosition(end);
   } else if (format == kLayersRaw) {
     out.Int32(CheckedBlockSize(CalcRAWSize(bitmap)));
     SaveRAWToBufferOrStream(bitmap, nullptr, &stream, true);

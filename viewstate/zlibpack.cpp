@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <exception>
 #include <limits>
@@ -30,6 +31,13 @@ constexpr int64_t kOutStep = 16 * 1024;
 constexpr int64_t kZlibChunk = int64_t{1} << 30;
 // The end of every piece but the last: the empty stored block of a flush.
 constexpr uint8_t kFlushMarker[4] = {0x00, 0x00, 0xFF, 0xFF};
+// A whole empty stored block on a byte boundary, as an earlier writer of
+// this program sometimes added after a piece's flush marker.
+constexpr uint8_t kEmptyStoredBlock[5] = {0x00, 0x00, 0x00, 0xFF, 0xFF};
+
+// Pieces done ahead of the one the sink takes next, at the most: a thread
+// that would go further waits for the sink.
+constexpr int64_t kPiecesAhead = 16;
 
 // Pieces of input a compressing thread must have to itself: its deflate
 // state (about a quarter of a MiB) then stays within an eighth of the
@@ -129,7 +137,16 @@ class PieceDeflater {
       fZ.avail_in = static_cast<uInt>(n);
       Run(Z_NO_FLUSH, piece.out);
     });
-    Run(last ? Z_FINISH : Z_FULL_FLUSH, piece.out);
+    if (last) {
+      Run(Z_FINISH, piece.out);
+    } else {
+      // A full flush that ends exactly at the end of the output space is
+      // made again by the next call, which adds a second empty stored block.
+      // So the last block is ended first (ending it again adds nothing) and
+      // only its few bytes of flush marker are asked for with room to spare.
+      Run(Z_BLOCK, piece.out);
+      Run(Z_FULL_FLUSH, piece.out);
+    }
     piece.out.shrink_to_fit();
   }
 
@@ -154,7 +171,8 @@ class PieceDeflater {
 // Where each piece of a stream that ZlibCompress wrote begins and ends in
 // `deflate` (the stream without its header and checksum): the flush markers
 // ending all pieces but the last. Empty when the stream does not hold
-// exactly pieces - 1 of them.
+// exactly pieces - 1 of them. Empty stored blocks right after a marker
+// belong to the piece it ends.
 std::vector<std::span<const uint8_t>> FindPieces(std::span<const uint8_t> deflate, int64_t pieces) {
   std::vector<std::span<const uint8_t>> found;
   const uint8_t* at = deflate.data();
@@ -162,7 +180,10 @@ std::vector<std::span<const uint8_t>> FindPieces(std::span<const uint8_t> deflat
   while (static_cast<int64_t>(found.size()) < pieces) {
     const auto* marker = static_cast<const uint8_t*>(
         memmem(at, static_cast<size_t>(end - at), kFlushMarker, sizeof kFlushMarker));
-    const uint8_t* const pieceEnd = marker ? marker + sizeof kFlushMarker : end;
+    const uint8_t* pieceEnd = marker ? marker + sizeof kFlushMarker : end;
+    while (marker && end - pieceEnd >= static_cast<ptrdiff_t>(sizeof kEmptyStoredBlock) &&
+           memcmp(pieceEnd, kEmptyStoredBlock, sizeof kEmptyStoredBlock) == 0)
+      pieceEnd += sizeof kEmptyStoredBlock;
     found.emplace_back(at, static_cast<size_t>(pieceEnd - at));
     at = pieceEnd;
     if (!marker) break;
@@ -174,31 +195,55 @@ std::vector<std::span<const uint8_t>> FindPieces(std::span<const uint8_t> deflat
 
 }  // namespace
 
-std::vector<std::vector<uint8_t>> ZlibCompress(const ByteParts& parts) {
+void ZlibCompress(const ByteParts& parts, const ChunkSink& sink) {
   const Concatenation input(parts);
   const int64_t total = input.Size();
   const int64_t pieceCount = std::max<int64_t>(1, (total + kPieceSize - 1) / kPieceSize);
+  constexpr uint8_t kHeader[2] = {0x78, 0x9C};  // deflate, 32 KiB window, default level
+  sink(kHeader);
   std::vector<Piece> pieces(static_cast<size_t>(pieceCount));
+  std::vector<bool> done(static_cast<size_t>(pieceCount), false);
+  std::mutex writing;
+  std::condition_variable written;
+  int64_t next = 0;  // the piece the sink takes next
+  bool stopped = false;
+  uLong adler = 1;
   RunWorkers(pieceCount, pieceCount / kPiecesPerCompressor, [&](auto&& take) {
     PieceDeflater deflater;
     for (int64_t i = take(); i >= 0; i = take()) {
-      const int64_t begin = i * kPieceSize;
-      deflater.Compress(input, begin, std::min(total, begin + kPieceSize), i == pieceCount - 1,
-                        pieces[static_cast<size_t>(i)]);
+      {
+        // A thread far ahead of the sink waits: the pieces held stay few.
+        std::unique_lock<std::mutex> lock(writing);
+        written.wait(lock, [&] { return stopped || i < next + kPiecesAhead; });
+        if (stopped) return;
+      }
+      std::unique_lock<std::mutex> lock(writing, std::defer_lock);
+      try {
+        const int64_t begin = i * kPieceSize;
+        deflater.Compress(input, begin, std::min(total, begin + kPieceSize), i == pieceCount - 1,
+                          pieces[static_cast<size_t>(i)]);
+        lock.lock();
+        if (stopped) return;
+        done[static_cast<size_t>(i)] = true;
+        for (; next < pieceCount && done[static_cast<size_t>(next)]; ++next) {
+          Piece& piece = pieces[static_cast<size_t>(next)];
+          adler = adler32_combine64(adler, piece.adler, piece.length);
+          sink(piece.out);
+          piece.out = std::vector<uint8_t>();
+        }
+      } catch (...) {
+        // The other threads stop before they hand the sink anything more.
+        if (!lock.owns_lock()) lock.lock();
+        stopped = true;
+        written.notify_all();
+        throw;
+      }
+      written.notify_all();
     }
   });
-
-  std::vector<std::vector<uint8_t>> chunks;
-  chunks.reserve(pieces.size() + 2);
-  chunks.push_back({0x78, 0x9C});  // deflate, 32 KiB window, default level
-  uLong adler = 1;
-  for (Piece& piece : pieces) {
-    adler = adler32_combine64(adler, piece.adler, piece.length);
-    chunks.push_back(std::move(piece.out));
-  }
-  chunks.push_back({static_cast<uint8_t>(adler >> 24), static_cast<uint8_t>(adler >> 16),
-                    static_cast<uint8_t>(adler >> 8), static_cast<uint8_t>(adler)});
-  return chunks;
+  const uint8_t checksum[4] = {static_cast<uint8_t>(adler >> 24), static_cast<uint8_t>(adler >> 16),
+                               static_cast<uint8_t>(adler >> 8), static_cast<uint8_t>(adler)};
+  sink(checksum);
 }
 
 int64_t InflatedSizeBound(int64_t compressedSize) {

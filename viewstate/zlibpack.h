@@ -6,6 +6,7 @@
 #include "fields.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -15,20 +16,28 @@ namespace vs {
 
 using ByteParts = std::vector<std::span<const uint8_t>>;
 
+// Takes consecutive chunks of a zlib stream, in order.
+using ChunkSink = std::function<void(std::span<const uint8_t>)>;
+
 // One zlib stream of `parts` laid end to end, at zlib's default level,
-// returned as consecutive chunks (header first, checksum last). The input
-// is deflated in pieces of 512 KiB on several threads; each piece refers to
-// nothing before it and every piece but the last ends in a full flush, so
-// the pieces join into a single standard stream that any zlib reads, and
-// that InflatePieces can inflate piece by piece on several threads.
-std::vector<std::vector<uint8_t>> ZlibCompress(const ByteParts& parts);
+// handed to `sink` in consecutive chunks (header first, checksum last) as
+// it is made. The input is deflated in pieces of 512 KiB on several
+// threads; each piece refers to nothing before it and every piece but the
+// last ends in a full flush, so the pieces join into a single standard
+// stream that any zlib reads, and that InflatePieces can inflate piece by
+// piece on several threads. A piece goes to the sink (on any of the
+// threads, one at a time) once every piece before it has: only the pieces
+// done ahead of it are held meanwhile. An exception from the sink stops
+// the compression and is passed on.
+void ZlibCompress(const ByteParts& parts, const ChunkSink& sink);
 
 // The most bytes that `compressedSize` bytes of zlib data can inflate to.
 int64_t InflatedSizeBound(int64_t compressedSize);
 
 // Inflates a stream laid out as ZlibCompress lays it out, holding exactly
 // out.size() bytes, on several threads, each piece into its own place in
-// `out`. True only when every piece inflates to its full length, the last
+// `out`; empty stored blocks after a piece's flush marker belong to that
+// piece. True only when every piece inflates to its full length, the last
 // one ends the stream exactly, and the Adler-32 of the whole matches; false
 // for every other stream (also a valid one written otherwise), whose bytes
 // in `out` are then undefined.

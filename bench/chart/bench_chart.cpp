@@ -5,9 +5,13 @@
 // and LoadChartState against zlib's uncompress of the chart's zlib data, in
 // the same run, round by round in turn. The peak memory of a whole run
 // (the picture made, the chart written, the view emptied and the chart
-// read) is given in pixel bytes of the picture.
+// read) is given in pixel bytes of the picture. The 96 MP chart the real
+// program wrote at its close (of a PNG file of the benchmarks' chart
+// picture) is opened against uncompress as well.
 #include "app/fMain.h"
 #include "bench/common/benchprogram.h"
+#include "bench/common/chartpicture.h"
+#include "bench/common/programchart.h"
 #include "chartlike.h"
 #include "chartmeasure.h"
 #include "imageview/model/imageview.h"
@@ -99,6 +103,35 @@ void BM_ChartFileOpenVsUncompress(benchmark::State& state) {
 }
 BENCHMARK(BM_ChartFileOpenVsUncompress)
     ->Arg(6)->Arg(24)->Arg(96)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ProgramWrittenChartOpenVsUncompress(benchmark::State& state) {
+  Fixture& f = Shared();
+  const QString written =
+      bench::ChartWrittenByProgram(f.program, QStringLiteral(QV_PROGRAM_FILE),
+                                   bench::ChartPicture(12000, 8000, false), QStringLiteral("program96"));
+  if (written.isEmpty()) {
+    state.SkipWithError("the program wrote no chart");
+    return;
+  }
+  f.form->View().ResetState();
+  f.form->FFilename = written;
+  f.form->LoadChartState();
+  const std::vector<uint8_t> raw = bench::RawBlockOf(*f.form->View().IVBitmap());
+  QFile file(written);
+  file.open(QIODevice::ReadOnly);
+  const QByteArray bytes = file.readAll();
+  const std::vector<uint8_t> z = bench::ZlibPartOf({bytes.begin(), bytes.end()});
+  std::vector<uint8_t> out(raw.size());
+  for (auto _ : state) {
+    const bench::TRoundTimes times =
+        bench::TimeRounds(bench::Rounds(96), [&] { bench::Uncompress(z, out); },
+                          [&] { f.form->LoadChartState(); }, [&] { f.form->View().ResetState(); });
+    bench::ReportRounds(state, times, "uncompress");
+  }
+  f.form->FFilename = f.chart;
+}
+BENCHMARK(BM_ProgramWrittenChartOpenVsUncompress)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -225,6 +225,10 @@ std::optional<Clock::time_point> TProgramRun::WaitForExit(std::chrono::milliseco
   return std::nullopt;
 }
 
+void TProgramRun::Terminate() const {
+  if (fPid > 0) ::kill(fPid, SIGTERM);
+}
+
 TScreenPatches::TScreenPatches(const TXServer& server, const std::vector<uint32_t>& empty,
                                const std::vector<uint32_t>& settled, int size)
     : fServer(server) {

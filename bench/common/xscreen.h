@@ -83,6 +83,8 @@ class TProgramRun {
   // Waits for the program to end on its own; the moment it was seen to, or
   // nothing when it failed or did not end within `limit`.
   std::optional<Clock::time_point> WaitForExit(std::chrono::milliseconds limit);
+  // Asks the program to end (SIGTERM), as the desktop does at its close.
+  void Terminate() const;
 
  private:
   int fPid = -1;

@@ -4,6 +4,11 @@
 // bytes in the same run, round by round in turn. The peak memory of a whole
 // run with a chart (drawing it, writing it to a file, emptying the view and
 // reading the file back) is given in pixel bytes of the picture.
+// The 96 MP chart the real program wrote at its close (of a PNG file of the
+// benchmarks' chart picture) is read against uncompress as well; and its
+// layer, given an empty stored block after its first piece as earlier
+// versions of the program sometimes wrote, is read against the same layer
+// without it (counter min_ratio/median_ratio: with over without).
 
 #include "chartlike.h"
 #include "chartmeasure.h"
@@ -13,6 +18,11 @@
 
 #include "imageview/model/imageview.h"
 
+#include "bench/common/benchprogram.h"
+#include "bench/common/chartpicture.h"
+#include "bench/common/programchart.h"
+
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -101,6 +111,73 @@ void BM_ChartReadVsUncompress(benchmark::State& state) {
 }
 BENCHMARK(BM_ChartReadVsUncompress)
     ->Arg(6)->Arg(24)->Arg(96)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The chart's header before its view state.
+constexpr int64_t kChartHeader = 512;
+
+// The 96 MP chart the real program wrote; empty, the benchmark skipped,
+// when it wrote none.
+const std::vector<uint8_t>& ProgramWrittenChart(benchmark::State& benchmark) {
+  static const std::vector<uint8_t> state = [] {
+    static bench::TBenchProgram program("bench_viewstate");
+    QFile file(bench::ChartWrittenByProgram(program, QStringLiteral(QV_PROGRAM_FILE),
+                                            bench::ChartPicture(12000, 8000, false),
+                                            QStringLiteral("program96")));
+    if (!file.open(QIODevice::ReadOnly) || file.size() <= kChartHeader) return std::vector<uint8_t>();
+    const QByteArray bytes = file.readAll();
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+  }();
+  if (state.empty()) benchmark.SkipWithError("the program wrote no chart");
+  return state;
+}
+
+void BM_ProgramWrittenChartReadVsUncompress(benchmark::State& state) {
+  const std::vector<uint8_t>& saved = ProgramWrittenChart(state);
+  if (saved.empty()) return;
+  const std::vector<uint8_t> z = bench::ZlibPartOf(saved);
+  iv::TImageView view;
+  view.SetBounds(1920, 1080);
+  // The view state as the chart file holds it, after the header.
+  vs::TMemoryStream stream(saved);
+  auto rewind = [&] {
+    view.ResetState();
+    stream.Seek(kChartHeader, vs::SeekOrigin::Begin);
+  };
+  rewind();
+  vs::LoadState(view, stream);
+  std::vector<uint8_t> out(static_cast<size_t>(vs::CalcRAWSize(*view.IVBitmap())));
+  for (auto _ : state) {
+    const bench::TRoundTimes times = bench::TimeRounds(
+        bench::Rounds(96), [&] { bench::Uncompress(z, out); }, [&] { vs::LoadState(view, stream); },
+        rewind);
+    bench::ReportRounds(state, times, "uncompress");
+  }
+}
+BENCHMARK(BM_ProgramWrittenChartReadVsUncompress)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_LayerWithEmptyBlockReadVsClean(benchmark::State& state) {
+  const std::vector<uint8_t>& saved = ProgramWrittenChart(state);
+  if (saved.empty()) return;
+  const std::vector<uint8_t> clean = bench::ZlibPartOf(saved);
+  const size_t end = bench::FirstPieceEnd(clean);
+  if (end == 0) {
+    state.SkipWithError("the chart's layer is not written in pieces");
+    return;
+  }
+  std::vector<uint8_t> withBlock(clean.begin(), clean.begin() + static_cast<ptrdiff_t>(end));
+  withBlock.insert(withBlock.end(), {0x00, 0x00, 0x00, 0xFF, 0xFF});
+  withBlock.insert(withBlock.end(), clean.begin() + static_cast<ptrdiff_t>(end), clean.end());
+  iv::TIVBitmap bitmap;
+  for (auto _ : state) {
+    const bench::TRoundTimes times = bench::TimeRounds(
+        bench::Rounds(96), [&] { vs::LoadRAWFromZlib(bitmap, clean); },
+        [&] { vs::LoadRAWFromZlib(bitmap, withBlock); }, [&] { bitmap.FreeImage(); });
+    bench::ReportRounds(state, times, "clean");
+  }
+}
+BENCHMARK(BM_LayerWithEmptyBlockReadVsClean)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

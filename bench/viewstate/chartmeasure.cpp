@@ -98,6 +98,27 @@ std::vector<uint8_t> ZlibPartOf(const std::vector<uint8_t>& state) {
   return {state.begin() + data + 4, state.begin() + data + 4 + size};
 }
 
+size_t FirstPieceEnd(const std::vector<uint8_t>& z) {
+  constexpr uLong kPiece = 512 * 1024;
+  std::vector<uint8_t> out(kPiece);
+  z_stream s{};
+  if (inflateInit(&s) != Z_OK) return 0;
+  s.next_in = const_cast<Bytef*>(z.data());
+  s.avail_in = static_cast<uInt>(z.size());
+  s.next_out = out.data();
+  s.avail_out = kPiece;
+  size_t end = 0;
+  // Block by block: the piece ends with the empty stored block of a flush.
+  while (end == 0 && inflate(&s, Z_BLOCK) == Z_OK) {
+    const uint8_t* in = s.next_in;
+    if (s.total_out == kPiece && (s.data_type & 128) && s.total_in >= 4 &&
+        std::memcmp(in - 4, "\0\0\xFF\xFF", 4) == 0)
+      end = s.total_in;
+  }
+  inflateEnd(&s);
+  return end;
+}
+
 size_t Compress2(const std::vector<uint8_t>& raw, std::vector<uint8_t>& out) {
   out.resize(compressBound(static_cast<uLong>(raw.size())));
   uLongf size = static_cast<uLongf>(out.size());

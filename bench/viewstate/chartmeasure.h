@@ -39,6 +39,10 @@ std::vector<uint8_t> RawBlockOf(const iv::TIVBitmap& bitmap);
 // a chart's header).
 std::vector<uint8_t> ZlibPartOf(const std::vector<uint8_t>& state);
 
+// Where the first piece of zlib data written in pieces ends: the offset
+// just past the flush marker after its first 512 KiB; 0 when there is none.
+size_t FirstPieceEnd(const std::vector<uint8_t>& z);
+
 // compress2 at zlib's default level and uncompress, into `out`.
 size_t Compress2(const std::vector<uint8_t>& raw, std::vector<uint8_t>& out);
 void Uncompress(const std::vector<uint8_t>& z, std::vector<uint8_t>& out);

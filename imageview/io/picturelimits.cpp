@@ -45,6 +45,17 @@ int64_t PictureBytes(int64_t width, int64_t height, int bitsPerPixel, bool withA
   return rowBytes * height;
 }
 
+int64_t ShownPictureBytes(int64_t width, int64_t height, int bitsPerPixel, bool withAlpha) {
+  const int64_t picture = PictureBytes(width, height, bitsPerPixel, withAlpha);
+  if (picture < 0) return -1;
+  const int64_t pixels = width * height;  // within kMaxSide on both sides
+  if (pixels > (INT64_MAX - picture) / 6) return -1;
+  const bool asStored = !withAlpha && (bitsPerPixel == 24 || bitsPerPixel == 32);
+  const int64_t copy = asStored ? 0 : 4 * pixels;
+  const int64_t reduced = (!withAlpha && bitsPerPixel == 24 ? 3 : 4) * pixels / 3;
+  return picture + copy + reduced;
+}
+
 bool WithinPictureCap(int64_t width, int64_t height, int bitsPerPixel, bool withAlpha) {
   const int64_t bytes = PictureBytes(width, height, bitsPerPixel, withAlpha);
   return bytes >= 0 && bytes <= MaxPictureBytes();

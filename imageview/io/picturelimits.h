@@ -19,6 +19,12 @@ void LowerPictureCap(int64_t bytes);
 // height of 0 or less or too large to compute with.
 int64_t PictureBytes(int64_t width, int64_t height, int bitsPerPixel, bool withAlpha);
 
+// Bytes of such a picture together with what the view keeps to show it: a
+// 32-bit copy unless the picture is 24- or 32-bit without alpha, and the
+// reduced copies (a third of the pixels, at three bytes a pixel for a 24-bit
+// picture without alpha, else four). -1 as PictureBytes.
+int64_t ShownPictureBytes(int64_t width, int64_t height, int bitsPerPixel, bool withAlpha);
+
 // True when such a picture fits the cap.
 bool WithinPictureCap(int64_t width, int64_t height, int bitsPerPixel, bool withAlpha);
 

@@ -224,7 +224,11 @@ bool ReadInBands(QIODevice& device, const QByteArray& qtFormat, QSize size, TIVB
   const int64_t rowBytes = 4 * int64_t{width};
   const int bandRows = static_cast<int>(
       std::clamp<int64_t>(std::max(kMinBandBytes, largest / 8) / rowBytes, 1, height));
-  if (!WithinPictureCap(largest + bandRows * rowBytes)) return false;
+  // Refused before a band is drawn when it would not fit, or could not be
+  // shown, with transparency.
+  if (!WithinPictureCap(largest + bandRows * rowBytes) ||
+      !WithinPictureCap(ShownPictureBytes(width, height, 24, true)))
+    return false;
   QtKind kind{};
   for (int top = 0; top < height; top += bandRows) {
     const int rows = std::min(bandRows, height - top);

@@ -8,7 +8,10 @@ namespace iv {
 
 bool PrepareBitmap(TIVBitmap& bitmap, int64_t width, int64_t height, TIVPixelFormat format,
                    bool withAlpha) {
-  if (!WithinPictureCap(width, height, BitsPerPixel(format), withAlpha)) return false;
+  // The view's copies count as well: a picture that could be read but not
+  // shown within the cap is refused before anything is decoded.
+  if (!WithinPictureCap(ShownPictureBytes(width, height, BitsPerPixel(format), withAlpha)))
+    return false;
   if (!bitmap.Allocate(static_cast<int32_t>(width), static_cast<int32_t>(height), format))
     return false;
   bitmap.RemoveAlphaChannel();

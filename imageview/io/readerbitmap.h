@@ -10,7 +10,8 @@ namespace iv {
 // Gives the bitmap the picture's size and format, after checking it against
 // the memory cap: rows of undefined content, display fields at their
 // defaults, no palette content, and an opaque alpha channel when withAlpha
-// (none otherwise). False, the bitmap untouched, for a picture over the cap;
+// (none otherwise). False, the bitmap untouched, for a picture that would
+// not fit the cap with the copies the view keeps to show it;
 // false, the bitmap empty, when the memory cannot be had.
 bool PrepareBitmap(TIVBitmap& bitmap, int64_t width, int64_t height, TIVPixelFormat format,
                    bool withAlpha);

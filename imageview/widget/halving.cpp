@@ -3,6 +3,7 @@
 #include "vectorunits.h"
 
 #include <algorithm>
+#include <cstring>
 
 
 namespace iv {
@@ -118,6 +119,10 @@ void HalveRowPart(const PixelSource& in, int y, int begin, int count, uint8_t* o
     return;
   }
   HalveRow(r0, r1, inCount, in.opaque, out, count);
+}
+
+void PackBgr(const uint8_t* in, int count, uint8_t* out) {
+  for (int x = 0; x < count; ++x) std::memcpy(out + x * 3, in + x * 4, 3);
 }
 
 PixelSource HalfSizeOf(const PixelSource& in) {

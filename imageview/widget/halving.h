@@ -19,7 +19,11 @@ int64_t HalvingScratchBytes(const PixelSource& in, int count);
 void HalveRowPart(const PixelSource& in, int y, int begin, int count, uint8_t* out,
                   uint8_t* scratch);
 
-// The size of the half-size copy of `in`, its rows not yet anywhere.
+// Turns count opaque 32-bit b, g, r, a pixels into 24-bit b, g, r pixels.
+void PackBgr(const uint8_t* in, int count, uint8_t* out);
+
+// The size of the half-size copy of `in` in 32-bit pixels, its rows not yet
+// anywhere.
 PixelSource HalfSizeOf(const PixelSource& in);
 
 }  // namespace iv

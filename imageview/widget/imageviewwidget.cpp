@@ -56,6 +56,11 @@ TImageViewWidget::TImageViewWidget(QWidget* parent)
 
 TImageViewWidget::~TImageViewWidget() = default;
 
+void TImageViewWidget::ReleaseDisplayCopies() {
+  fBuildAhead.stop();
+  fRenderer->Release();
+}
+
 void TImageViewWidget::SyncBounds() {
   fView->SetScrollBarExtent(verticalScrollBar()->sizeHint().width());
   fView->SetBounds(width(), height());

@@ -25,6 +25,9 @@ class TImageViewWidget : public QAbstractScrollArea {
 
   TImageView& View() { return *fView; }
   const TImageView& View() const { return *fView; }
+  // Lets go of what the view keeps to draw the picture quickly (reduced
+  // copies, frames), as the window closes; a later paint builds it again.
+  void ReleaseDisplayCopies();
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -11,12 +11,18 @@ namespace iv {
 namespace {
 
 // Halves rows [first, last) of `out` from `in`, the rows shared out among
-// threads.
+// threads; 24-bit rows of `out` are halved as 32-bit pixels and packed.
 void Halve(const PixelSource& in, const PixelSource& out, uint8_t* outBits, int first, int last) {
   ParallelRows(last - first, 16, [&](int begin, int end) {
-    std::vector<uint8_t> scratch(size_t(HalvingScratchBytes(in, out.width)));
-    for (int y = first + begin; y < first + end; ++y)
-      HalveRowPart(in, y, 0, out.width, outBits + out.stride * y, scratch.data());
+    const int64_t halvingBytes = HalvingScratchBytes(in, out.width);
+    const bool packed = out.bytesPerPixel == 3;
+    std::vector<uint8_t> scratch(size_t(halvingBytes + (packed ? int64_t(out.width) * 4 : 0)));
+    uint8_t* const wide = scratch.data() + halvingBytes;
+    for (int y = first + begin; y < first + end; ++y) {
+      uint8_t* const row = outBits + out.stride * y;
+      HalveRowPart(in, y, 0, out.width, packed ? wide : row, scratch.data());
+      if (packed) PackBgr(wide, out.width, row);
+    }
   });
 }
 
@@ -92,6 +98,12 @@ bool PictureLevels::Readable(int k) const {
 void PictureLevels::StartNextLevel() {
   Pending& next = fNext.emplace();
   next.level = HalfSizeOf(fLevels.back());
+  // The copies of a 24-bit picture keep its three bytes a pixel: a quarter
+  // less memory than 32-bit copies, for the same pixels.
+  if (fLevels.front().bytesPerPixel == 3) {
+    next.level.bytesPerPixel = 3;
+    next.level.stride = (int64_t(next.level.width) * 3 + 3) / 4 * 4;
+  }
   next.bits = std::make_unique_for_overwrite<uint8_t[]>(size_t(next.level.stride) *
                                                         size_t(next.level.height));
   next.level.bits = next.bits.get();

@@ -41,7 +41,9 @@ uint64_t PictureKey(const TImageView& view) {
   return hash.Value();
 }
 
-// The picture with its alpha channel (8-bit rows of the same size) merged.
+// The picture with its alpha channel (8-bit rows of the same size) merged,
+// premultiplied in place as the reduced copies read it: the one copy the
+// view keeps of such a picture.
 QImage WithAlpha(const TIVBitmap& bitmap) {
   QImage image = bitmap.ToQImage().convertToFormat(QImage::Format_ARGB32);
   const TIVBitmap* alpha = bitmap.AlphaChannelIfAny();
@@ -52,7 +54,7 @@ QImage WithAlpha(const TIVBitmap& bitmap) {
     const uint8_t* a = alpha->GetScanLine(y);
     for (int x = 0; x < width; ++x) out[x * 4 + 3] = a[x];
   }
-  return image;
+  return std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 }  // namespace
@@ -83,6 +85,13 @@ bool ViewRenderer::BuildAhead(const TImageView& view) {
   constexpr int64_t kPixelsPerTurn = int64_t(1) << 20;
   if (fLevels.IsNull() || view.IsEmpty() || PictureKey(view) != fPictureKey) return false;
   return fLevels.BuildAhead(kPixelsPerTurn);
+}
+
+void ViewRenderer::Release() {
+  fLevels.Clear();
+  fFrames.Clear();
+  fPicture = QImage();
+  fPictureKey = 0;
 }
 
 ViewScene ViewRenderer::Scene(const TImageView& view, QSize client, double dpr,

@@ -48,6 +48,9 @@ class ViewRenderer {
   // the picture drawn last would use. False when nothing is left to build,
   // or the view shows another picture by now (its next Render starts over).
   bool BuildAhead(const TImageView& view);
+  // Lets go of the reduced copies, the frames kept and the copy of a picture
+  // with alpha; the next Render takes the picture again.
+  void Release();
 
  private:
   void TakePicture(const TImageView& view);

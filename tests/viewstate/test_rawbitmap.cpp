@@ -21,7 +21,7 @@ using vstest::RowBytes;
 
 std::vector<uint8_t> Zlib(const std::vector<uint8_t>& block) {
   std::vector<uint8_t> z;
-  for (const auto& c : vs::ZlibCompress({{block.data(), block.size()}}))
+  for (const auto& c : vstest::ZlibChunks({{block.data(), block.size()}}))
     z.insert(z.end(), c.begin(), c.end());
   return z;
 }
@@ -276,6 +276,26 @@ TEST(RawBitmapBlock, ZlibDataThatEndEarlyOrAreCorruptRaiseTheDamageMessage) {
     }
     EXPECT_TRUE(target.IsEmpty());
   }
+}
+
+// Layers written with an empty stored block after a piece's flush marker
+// are inflated piece by piece, on every core, into the same pixels.
+TEST(RawBitmapBlock, ZlibDataWithAnEmptyBlockAfterAPieceAreReadInPieces) {
+  TIVBitmap picture, target;
+  MakePicture(picture, 800, 800, TIVPixelFormat::iv24RGB, false);
+  const std::vector<uint8_t> block = RawBlock(picture);
+  const auto chunks = vstest::ZlibChunks({{block.data(), block.size()}});
+  ASSERT_GT(chunks.size(), 4u);  // header, several pieces, checksum
+  std::vector<uint8_t> z;
+  for (size_t c = 0; c < chunks.size(); ++c) {
+    z.insert(z.end(), chunks[c].begin(), chunks[c].end());
+    if (c == 1) z.insert(z.end(), {0x00, 0x00, 0x00, 0xFF, 0xFF});
+  }
+  std::vector<uint8_t> inflated(block.size());
+  EXPECT_TRUE(vs::InflatePieces(z, inflated));
+  EXPECT_EQ(inflated, block);
+  ASSERT_TRUE(vs::LoadRAWFromZlib(target, z));
+  ExpectSamePicture(picture, target);
 }
 
 TEST(RawBitmapBlock, ZlibDataMayCarryBytesAfterTheBlock) {

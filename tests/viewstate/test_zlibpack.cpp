@@ -1,5 +1,7 @@
 #include "viewstate/zlibpack.h"
 
+#include "viewstate_test_support.h"
+
 #include "support/errors.h"
 
 #include <gtest/gtest.h>
@@ -79,7 +81,7 @@ TEST(ZlibCompress, GivesOneZlibStreamOfThePartsWhateverTheirSplit) {
       from = cut;
     }
     parts.emplace_back(data.data() + from, data.size() - from);
-    const std::vector<uint8_t> z = Joined(vs::ZlibCompress(parts));
+    const std::vector<uint8_t> z = Joined(vstest::ZlibChunks(parts));
     ASSERT_GE(z.size(), 6u);
     EXPECT_EQ(z[0], 0x78);
     EXPECT_EQ(z[1], 0x9C);
@@ -93,13 +95,89 @@ TEST(ZlibCompress, GivesOneZlibStreamOfThePartsWhateverTheirSplit) {
   }
 }
 
+// Raw deflate of one piece in a single call with room to spare: a full
+// flush (or the end of the stream) written once.
+std::vector<uint8_t> PieceAsPlainDeflate(const uint8_t* in, size_t size, int flush) {
+  z_stream z{};
+  deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+  std::vector<uint8_t> out(deflateBound(&z, static_cast<uLong>(size)) + 1024);
+  z.next_in = const_cast<Bytef*>(in);
+  z.avail_in = static_cast<uInt>(size);
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, flush);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+// A piece of zeros ending in about 30 KB of noise: its flush comes out in
+// one call of the writer and, for some of these lengths, fills that call's
+// output space exactly. The flush marker is still written once.
+TEST(ZlibCompress, EndsEveryPieceInOneFlushMarkerAlsoWhenItFillsTheOutputSpace) {
+  constexpr size_t kPiece = 512 * 1024;
+  std::mt19937 rng(19);
+  std::vector<uint8_t> noise(kPiece);
+  for (uint8_t& b : noise) b = static_cast<uint8_t>(rng());
+  for (size_t tail = 30826; tail < 30858; ++tail) {
+    SCOPED_TRACE(tail);
+    std::vector<uint8_t> data(kPiece + 1000, 0);
+    std::copy(noise.begin(), noise.begin() + static_cast<ptrdiff_t>(tail),
+              data.begin() + static_cast<ptrdiff_t>(kPiece - tail));
+    const auto chunks = vstest::ZlibChunks({{data.data(), data.size()}});
+    ASSERT_EQ(chunks.size(), 4u);  // header, two pieces, checksum
+    EXPECT_EQ(chunks[1], PieceAsPlainDeflate(data.data(), kPiece, Z_FULL_FLUSH));
+    std::vector<uint8_t> out(data.size());
+    EXPECT_TRUE(vs::InflatePieces(Joined(chunks), out));
+    EXPECT_EQ(out, data);
+  }
+}
+
+// A sink that fails (a full disk, say) stops the threads and its
+// exception comes out, with nothing handed over after it.
+TEST(ZlibCompress, AFailingSinkStopsTheCompression) {
+  const std::vector<uint8_t> data = SampleBytes(48 * 512 * 1024, 17);
+  int taken = 0;
+  EXPECT_THROW(vs::ZlibCompress({{data.data(), data.size()}},
+                                [&](std::span<const uint8_t>) {
+                                  if (++taken == 3) throw vok::EWriteError(QStringLiteral("full"));
+                                }),
+               vok::EWriteError);
+  EXPECT_EQ(taken, 3);
+}
+
+// Streams whose pieces end in a flush marker and then one or more empty
+// stored blocks, as the program wrote some of them, still inflate piece by
+// piece.
+TEST(InflatePieces, TakesEmptyStoredBlocksAfterAPiecesFlush) {
+  constexpr size_t kPiece = 512 * 1024;
+  const std::vector<uint8_t> data = SampleBytes(3 * kPiece + 1000, 13);
+  const auto chunks = vstest::ZlibChunks({{data.data(), data.size()}});
+  ASSERT_EQ(chunks.size(), 6u);
+  const std::vector<uint8_t> empty = {0x00, 0x00, 0x00, 0xFF, 0xFF};
+  const std::vector<std::vector<int>> extraBlocksAfterPiece = {{1, 0, 0}, {0, 0, 1}, {2, 1, 3}};
+  for (const std::vector<int>& extra : extraBlocksAfterPiece) {
+    SCOPED_TRACE(extra[0] * 100 + extra[1] * 10 + extra[2]);
+    std::vector<uint8_t> z;
+    for (size_t c = 0; c < chunks.size(); ++c) {
+      z.insert(z.end(), chunks[c].begin(), chunks[c].end());
+      for (int e = 0; c >= 1 && c <= 3 && e < extra[c - 1]; ++e)
+        z.insert(z.end(), empty.begin(), empty.end());
+    }
+    std::vector<uint8_t> out(data.size());
+    EXPECT_TRUE(vs::InflatePieces(z, out));
+    EXPECT_EQ(out, data);
+    EXPECT_EQ(Inflated(z, data.size()), data);
+  }
+}
+
 // Only streams laid out as the writer lays them out are inflated piece by
 // piece; every other stream, valid or not, is left to the reader of whole
 // streams, which still reads the valid ones.
 TEST(InflatePieces, TakesOnlyWholeStreamsOfIndependentPieces) {
   constexpr size_t kPiece = 512 * 1024;
   const std::vector<uint8_t> data = SampleBytes(3 * kPiece + 1000, 11);
-  const std::vector<uint8_t> ours = Joined(vs::ZlibCompress({{data.data(), data.size()}}));
+  const std::vector<uint8_t> ours = Joined(vstest::ZlibChunks({{data.data(), data.size()}}));
   std::vector<uint8_t> badChecksum = ours;
   badChecksum.back() ^= 1;
   std::vector<uint8_t> badPiece = ours;
@@ -141,7 +219,7 @@ TEST(ZlibCompress, StaysWithinThreePercentOfZlibsDefaultLevel) {
   ASSERT_EQ(compress2(plain.data(), &plainSize, data.data(), static_cast<uLong>(data.size()),
                       Z_DEFAULT_COMPRESSION),
             Z_OK);
-  const size_t ours = Joined(vs::ZlibCompress({{data.data(), data.size()}})).size();
+  const size_t ours = Joined(vstest::ZlibChunks({{data.data(), data.size()}})).size();
   EXPECT_LE(static_cast<double>(ours), 1.03 * static_cast<double>(plainSize));
 }
 

@@ -68,6 +68,14 @@ void SetPicture(iv::TImageView& view, int32_t w, int32_t h, uint32_t seed) {
   view.Update();
 }
 
+std::vector<std::vector<uint8_t>> ZlibChunks(const vs::ByteParts& parts) {
+  std::vector<std::vector<uint8_t>> chunks;
+  vs::ZlibCompress(parts, [&](std::span<const uint8_t> chunk) {
+    chunks.emplace_back(chunk.begin(), chunk.end());
+  });
+  return chunks;
+}
+
 int64_t FullDiskStream::Write(const void* buffer, int64_t count) {
   const int64_t room = std::max<int64_t>(0, fCapacity - Position());
   return TMemoryStream::Write(buffer, std::min(count, room));

@@ -3,6 +3,7 @@
 // with recognisable pixels and streams that fail on purpose.
 
 #include "viewstate/stream.h"
+#include "viewstate/zlibpack.h"
 
 #include "imageview/model/imageview.h"
 
@@ -48,6 +49,9 @@ void MakePicture(iv::TIVBitmap& bitmap, int32_t w, int32_t h, iv::TIVPixelFormat
 
 // Gives the view's current layer a patterned 24-bit picture of that size.
 void SetPicture(iv::TImageView& view, int32_t w, int32_t h, uint32_t seed = 1);
+
+// The chunks ZlibCompress hands its sink for `parts`, in order.
+std::vector<std::vector<uint8_t>> ZlibChunks(const vs::ByteParts& parts);
 
 // A memory stream that takes `capacity` bytes and then refuses writes.
 class FullDiskStream : public vs::TMemoryStream {

@@ -7,6 +7,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QTemporaryDir>
+#include <chrono>
 #include <cstdlib>
 
 #include "imageview/io/imageio.h"
@@ -327,6 +328,23 @@ TEST(LoaderSvg, BandsJoinIntoTheWholeDrawing) {
       ASSERT_TRUE(qAlpha(got) == qAlpha(want) && (qAlpha(want) == 0 || got == want))
           << "pixel " << x << "," << y << " got " << std::hex << got << " want " << want;
     }
+}
+
+// A few bytes may declare a picture that the view could not show within
+// any cap (its 32-bit copy and reduced copies beside it): refused before a
+// band is drawn, the bitmap untouched.
+TEST(LoaderSvg, DeclaredSizeBeyondWhatCanBeShownIsRefusedUndrawn) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("huge.svg");
+  ASSERT_TRUE(WriteBytes(path, "<svg xmlns='http://www.w3.org/2000/svg' width='20000' "
+                               "height='20000'><rect width='9' height='9'/></svg>"));
+  TIVBitmap bitmap;
+  bitmap.Allocate(3, 2, TIVPixelFormat::iv24RGB);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(LoadPictureFile(path, bitmap));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_EQ(bitmap.Width(), 3);
+  EXPECT_EQ(bitmap.Height(), 2);
 }
 
 }  // namespace

@@ -131,7 +131,9 @@ std::vector<MemoryCase> Cases() {
       // The decoder sets aside each tile's parameters while reading the header.
       {"J2kClaimingManyTiles", "tiles.j2k", WriteJ2kClaimingManyTiles, false},
       // Drawn a band at a time: no full-size image beside the picture.
-      {"SvgOverHalfTheCap", "big.svg", Svg(2000), true},
+      {"SvgDrawnInBands", "big.svg", Svg(1600), true},
+      // It would be read within the cap, but not shown: refused at once.
+      {"SvgWhoseShownCopiesPassTheCap", "shown.svg", Svg(2000), false},
       {"SvgOverTheCap", "huge.svg", Svg(3000), false},
       {"IcnsClaimingHalfAGigabyte", "icon.icns", WriteIconClaimingHalfAGigabyte, false},
   };

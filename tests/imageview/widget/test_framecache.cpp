@@ -21,6 +21,12 @@ QImage Pixels(const FrameRows& frame) {
   return image;
 }
 
+// Channel c (b, g, r, a) of pixel x, y of a level; 24-bit levels are opaque.
+int Channel(const PixelSource& level, int x, int y, int c) {
+  if (level.bytesPerPixel == 3 && c == 3) return 255;
+  return level.Row(y)[x * level.bytesPerPixel + c];
+}
+
 QImage Fresh(const QImage& picture, const FrameRequest& request) {
   PictureLevels levels;
   levels.SetPicture(picture, true);
@@ -112,8 +118,8 @@ TEST(PictureLevels, HalvingAveragesTwoByTwo) {
     const int expected[2][2] = {{60, 150}, {20, 50}};  // (0+40+80+121+2)/4 = 60, ...
     for (int y = 0; y < 2; ++y) {
       for (int x = 0; x < 2; ++x) {
-        EXPECT_EQ(half.Row(y)[x * 4 + 2], expected[y][x]) << x << "," << y << " " << format;
-        EXPECT_EQ(half.Row(y)[x * 4 + 3], 255) << x << "," << y << " " << format;
+        EXPECT_EQ(Channel(half, x, y, 2), expected[y][x]) << x << "," << y << " " << format;
+        EXPECT_EQ(Channel(half, x, y, 3), 255) << x << "," << y << " " << format;
       }
     }
   }
@@ -145,12 +151,33 @@ TEST(PictureLevels, HalvingMatchesTheDefinitionAtEveryWidth) {
             int sum = 2;
             for (const QRgb v : p) sum += int(v >> shift & 0xFF);
             const int expected = opaque && c == 3 ? 255 : sum >> 2;
-            ASSERT_EQ(half.Row(y)[x * 4 + c], expected)
+            ASSERT_EQ(Channel(half, x, y, c), expected)
                 << format << " width " << width << " at " << x << "," << y << " channel " << c;
           }
         }
       }
     }
+  }
+}
+
+// The reduced copies of a 24-bit picture keep three bytes a pixel, with
+// the pixels of the copies of the same picture in 32 bits.
+TEST(PictureLevels, CopiesOfA24BitPictureTakeThreeBytesAPixel) {
+  const QImage picture = NoisePicture(203, 101, 5, QImage::Format_BGR888);
+  PictureLevels packed, wide;
+  packed.SetPicture(picture, false);
+  wide.SetPicture(picture.convertToFormat(QImage::Format_RGB32), false);
+  for (int k = 1; k <= packed.LevelFor(1.0 / 64); ++k) {
+    const PixelSource& a = packed.Level(k);
+    const PixelSource& b = wide.Level(k);
+    ASSERT_EQ(a.bytesPerPixel, 3) << "level " << k;
+    EXPECT_LE(a.stride, int64_t(a.width) * 3 + 3) << "level " << k;
+    ASSERT_EQ(a.width, b.width);
+    ASSERT_EQ(a.height, b.height);
+    for (int y = 0; y < a.height; ++y)
+      for (int x = 0; x < a.width; ++x)
+        for (int c = 0; c < 4; ++c)
+          ASSERT_EQ(Channel(a, x, y, c), Channel(b, x, y, c)) << "level " << k << " at " << x << "," << y;
   }
 }
 
@@ -277,7 +304,7 @@ TEST(PictureLevels, LevelsBuiltAheadEqualLevelsBuiltAtOnce) {
       ASSERT_EQ(a.width, b.width);
       ASSERT_EQ(a.height, b.height);
       for (int y = 0; y < a.height; ++y)
-        ASSERT_EQ(std::memcmp(a.Row(y), b.Row(y), size_t(a.width) * 4), 0)
+        ASSERT_EQ(std::memcmp(a.Row(y), b.Row(y), size_t(a.width) * size_t(a.bytesPerPixel)), 0)
             << "level " << k << " row " << y << " after " << turns << " turns";
     }
   }
