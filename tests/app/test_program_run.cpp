@@ -171,4 +171,15 @@ TEST_F(ProgramRun, TerminationAtAnyMomentOfTheStartEndsCleanly) {
   }
 }
 
+// The program loads its sound module from its own folder only: it names no
+// module elsewhere, the one it was built with included.
+TEST(ProgramFile, NamesNoSoundModuleOutsideItsFolder) {
+  const QByteArray program = ReadBytes(QStringLiteral(QV_PROGRAM_FILE));
+  ASSERT_FALSE(program.isEmpty());
+  const QString module = QStringLiteral(QV_SOUND_MODULE_FILE);
+  EXPECT_FALSE(program.contains(module.toUtf8()));
+  EXPECT_FALSE(program.contains(QByteArray(reinterpret_cast<const char*>(module.utf16()),
+                                           module.size() * 2)));
+}
+
 }  // namespace
