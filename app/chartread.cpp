@@ -20,10 +20,12 @@ vok::EReadError ChartReadError(const QString& fileName, const QString& reason) {
           .arg(QFileInfo(fileName).absoluteFilePath(), reason));
 }
 
+const QString kNoChartReason = QStringLiteral("The file is not a chart, or the chart is damaged.");
+
 // Why a chart whose header is whole gave no whole view state.
 QString UnreadStateReason(const std::optional<TChartHeader>& header, vs::TStream& file) {
   if (StartsWithViewState(file)) return vs::LayersDamagedMessage();
-  if (!header) return QStringLiteral("The file is not a chart, or the chart is damaged.");
+  if (!header) return kNoChartReason;
   return QStringLiteral("The chart's data after its header are missing or damaged.");
 }
 
@@ -35,12 +37,14 @@ TChartRead ReadChart(const QString& fileName, iv::TImageView& view) {
     vs::TFileStream file(fileName, vs::TFileStream::Mode::OpenRead);
     const TChartHeaderRead head = ReadChartHeader(file);
     read.header = head.header;
+    // A chart that was not read whole is reported and left unread, so that
+    // the next write keeps it aside: one that ends inside its header, one
+    // whose view state is damaged, and one whose header is not recognised
+    // (the view keeps what its view state gave).
+    if (!head.whole) throw vok::EReadError(QStringLiteral("The chart ends inside its header."));
     file.SetPosition(kChartHeaderSize);
-    // A view state that was not read whole leaves the chart unread, so that
-    // the next write keeps it aside. A file that ends inside its header
-    // holds no chart to lose and is kept aside by the write itself.
-    if (!vs::LoadState(view, file) && head.whole)
-      throw vok::EReadError(UnreadStateReason(read.header, file));
+    if (!vs::LoadState(view, file)) throw vok::EReadError(UnreadStateReason(read.header, file));
+    if (!read.header) throw vok::EReadError(kNoChartReason);
   } catch (const vok::EFOpenError&) {
     read.error = std::current_exception();  // names the file already
   } catch (const vok::Exception& error) {

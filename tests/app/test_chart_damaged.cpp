@@ -2,6 +2,8 @@
 // aside, byte for byte, before the next write replaces it.
 #include <QByteArray>
 #include <functional>
+#include <string>
+#include <vector>
 #include <ostream>
 
 #include "app_test_support.h"
@@ -92,6 +94,35 @@ const Damage kDamages[] = {
      kNoViewState},
 };
 
+const QString kCutInHeader = QStringLiteral("The chart ends inside its header.");
+const QString kNoChart = QStringLiteral("The file is not a chart, or the chart is damaged.");
+
+// Damages of the header: the file cut short before the view state's
+// place, a signature byte changed, a build number that no chart has.
+std::vector<Damage> HeaderDamages() {
+  std::vector<Damage> damages;
+  static const char* const kCuts[] = {"cut to 0 bytes",   "cut to 1 byte",    "cut to 13 bytes",
+                                      "cut to 14 bytes",  "cut to 18 bytes",  "cut to 100 bytes",
+                                      "cut to 300 bytes", "cut to 511 bytes"};
+  static const int kLengths[] = {0, 1, 13, 14, 18, 100, 300, 511};
+  for (int i = 0; i < 8; ++i) {
+    const int length = kLengths[i];
+    damages.push_back(
+        {kCuts[i], [length](QByteArray& c, qsizetype) { c.truncate(length); }, kCutInHeader});
+  }
+  static const char* const kSignature[] = {
+      "signature byte 0", "signature byte 1", "signature byte 2",  "signature byte 3",
+      "signature byte 4", "signature byte 5", "signature byte 6",  "signature byte 7",
+      "signature byte 8", "signature byte 9", "signature byte 10", "signature byte 11",
+      "signature byte 12", "signature byte 13"};
+  for (int i = 0; i < 14; ++i)
+    damages.push_back({kSignature[i], [i](QByteArray& c, qsizetype) { c[i] = c[i] ^ 0x20; },
+                       kNoChart});
+  damages.push_back(
+      {"build number 0", [](QByteArray& c, qsizetype) { PutInt32(c, 14, 0); }, kNoChart});
+  return damages;
+}
+
 void PrintTo(const Damage& damage, std::ostream* out) { *out << damage.what; }
 
 class ChartDamagedTest : public MainFormTest, public ::testing::WithParamInterface<Damage> {
@@ -145,11 +176,14 @@ TEST_P(ChartDamagedTest, LeavesNoRowFromTheHeader) {
                   .startsWith(QStringLiteral("owl.chart : ")));
 }
 
-INSTANTIATE_TEST_SUITE_P(OneDamage, ChartDamagedTest, ::testing::ValuesIn(kDamages),
-                         [](const ::testing::TestParamInfo<Damage>& info) {
-                           QString name = QString::fromLatin1(info.param.what);
-                           name.replace(QLatin1Char(' '), QLatin1Char('_'));
-                           return name.toStdString();
-                         });
+std::string TestName(const ::testing::TestParamInfo<Damage>& info) {
+  QString name = QString::fromLatin1(info.param.what);
+  name.replace(QLatin1Char(' '), QLatin1Char('_'));
+  return name.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(OneDamage, ChartDamagedTest, ::testing::ValuesIn(kDamages), TestName);
+INSTANTIATE_TEST_SUITE_P(HeaderDamage, ChartDamagedTest, ::testing::ValuesIn(HeaderDamages()),
+                         TestName);
 
 }  // namespace
