@@ -99,8 +99,8 @@ bool KeptAlready(const QString& target) {
   const QFileInfo info(target);
   const QString prefix = info.fileName() + QStringLiteral(".bak");
   const QDir folder = info.absoluteDir();
-  for (const QString& name : folder.entryList({prefix + QLatin1Char('*')},
-                                              QDir::Files | QDir::Hidden | QDir::System)) {
+  for (const QString& name :
+       folder.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System)) {
     const QStringView number = QStringView(name).mid(prefix.size());
     if (!std::all_of(number.begin(), number.end(), [](QChar c) { return c.isDigit(); })) continue;
     const QFileInfo kept(folder.filePath(name));

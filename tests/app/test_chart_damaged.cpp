@@ -1,6 +1,7 @@
 // A chart damaged in one place is reported when it is opened and kept
 // aside, byte for byte, before the next write replaces it.
 #include <QByteArray>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -100,26 +101,20 @@ const QString kNoChart = QStringLiteral("The file is not a chart, or the chart i
 // Damages of the header: the file cut short before the view state's
 // place, a signature byte changed, a build number that no chart has.
 std::vector<Damage> HeaderDamages() {
+  static std::deque<std::string> names;  // what the damages' names point to
   std::vector<Damage> damages;
-  static const char* const kCuts[] = {"cut to 0 bytes",   "cut to 1 byte",    "cut to 13 bytes",
-                                      "cut to 14 bytes",  "cut to 18 bytes",  "cut to 100 bytes",
-                                      "cut to 300 bytes", "cut to 511 bytes"};
-  static const int kLengths[] = {0, 1, 13, 14, 18, 100, 300, 511};
-  for (int i = 0; i < 8; ++i) {
-    const int length = kLengths[i];
-    damages.push_back(
-        {kCuts[i], [length](QByteArray& c, qsizetype) { c.truncate(length); }, kCutInHeader});
-  }
-  static const char* const kSignature[] = {
-      "signature byte 0", "signature byte 1", "signature byte 2",  "signature byte 3",
-      "signature byte 4", "signature byte 5", "signature byte 6",  "signature byte 7",
-      "signature byte 8", "signature byte 9", "signature byte 10", "signature byte 11",
-      "signature byte 12", "signature byte 13"};
+  const auto add = [&](std::string name, std::function<void(QByteArray&, qsizetype)> apply,
+                       const QString& reason) {
+    names.push_back(std::move(name));
+    damages.push_back({names.back().c_str(), std::move(apply), reason});
+  };
+  for (const int length : {0, 1, 13, 14, 18, 100, 300, 511})
+    add("cut to " + std::to_string(length) + " bytes",
+        [length](QByteArray& c, qsizetype) { c.truncate(length); }, kCutInHeader);
   for (int i = 0; i < 14; ++i)
-    damages.push_back({kSignature[i], [i](QByteArray& c, qsizetype) { c[i] = c[i] ^ 0x20; },
-                       kNoChart});
-  damages.push_back(
-      {"build number 0", [](QByteArray& c, qsizetype) { PutInt32(c, 14, 0); }, kNoChart});
+    add("signature byte " + std::to_string(i),
+        [i](QByteArray& c, qsizetype) { c[i] = static_cast<char>(c[i] ^ 0x20); }, kNoChart);
+  add("build number 0", [](QByteArray& c, qsizetype) { PutInt32(c, 14, 0); }, kNoChart);
   return damages;
 }
 

@@ -299,8 +299,7 @@ bool EndedAtTheFirstRename(const std::function<void()>& write, int linkError) {
   const pid_t child = ::fork();
   if (child < 0) return false;
   if (child == 0) {
-    std::vector<sock_filter> filter{
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr))};
+    std::vector<sock_filter> filter{BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr))};
     const auto rule = [&filter](int call, uint32_t action) {
       filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<uint32_t>(call), 0, 1));
       filter.push_back(BPF_STMT(BPF_RET | BPF_K, action));
@@ -332,8 +331,8 @@ TEST_F(SafeWriteTest, KeepingAsideNeverLeavesTheChartsNameEmpty) {
     SCOPED_TRACE(linkError == 0 ? "second name" : "copy");
     for (const QString& name : Entries(dir.path())) QFile::remove(Path(name));
     ASSERT_TRUE(WriteBytes(chart, "old chart"));
-    ASSERT_TRUE(QFile::setPermissions(chart, QFile::ReadOwner | QFile::WriteOwner |
-                                                 QFile::ReadGroup));
+    ASSERT_TRUE(
+        QFile::setPermissions(chart, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
     EXPECT_TRUE(EndedAtTheFirstRename(
         [&] { WriteFileSafely(chart, TOldFile::KeepAside, Writes("new chart")); }, linkError));
     EXPECT_EQ(ReadBytes(chart), "old chart");

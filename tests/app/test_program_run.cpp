@@ -178,8 +178,8 @@ TEST(ProgramFile, NamesNoSoundModuleOutsideItsFolder) {
   ASSERT_FALSE(program.isEmpty());
   const QString module = QStringLiteral(QV_SOUND_MODULE_FILE);
   EXPECT_FALSE(program.contains(module.toUtf8()));
-  EXPECT_FALSE(program.contains(QByteArray(reinterpret_cast<const char*>(module.utf16()),
-                                           module.size() * 2)));
+  EXPECT_FALSE(program.contains(
+      QByteArray(reinterpret_cast<const char*>(module.utf16()), module.size() * 2)));
 }
 
 }  // namespace

@@ -330,7 +330,8 @@ TEST_F(StartupTest, UnwritableSettingsAtCloseAreReportedAndTheWindowCloses) {
     std::function<bool()> make;
   } settings[] = {
       {"a folder", [&] { return QDir().mkdir(ini); }},
-      {"a link to an endless device", [&] { return QFile::link(QStringLiteral("/dev/zero"), ini); }},
+      {"a link to an endless device",
+       [&] { return QFile::link(QStringLiteral("/dev/zero"), ini); }},
       {"a FIFO", [&] { return ::mkfifo(QFile::encodeName(ini).constData(), 0600) == 0; }},
       {"over 1 MiB", [&] { return qvtest::WriteBytes(ini, QByteArray(1100000, ';')); }},
   };

@@ -51,10 +51,10 @@ class VersionServer : public QObject {
       requests << QString::fromLatin1(received.left(received.indexOf("\r\n")));
       pending.remove(socket);
       const QByteArray reason = status == 200 ? "OK" : "Not Found";
-      const QByteArray answer = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
-                                "\r\nContent-Type: text/plain\r\nContent-Length: " +
-                                QByteArray::number(body.size()) +
-                                "\r\nConnection: close\r\n\r\n" + body;
+      const QByteArray answer =
+          "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
+          "\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(body.size()) +
+          "\r\nConnection: close\r\n\r\n" + body;
       if (cutAfter) {
         socket->write(answer.left(*cutAfter));
         return;
@@ -219,7 +219,8 @@ TEST_F(UpdateTest, QuittingDuringTheCheckEndsItQuietly) {
     std::function<void(app::TMainForm&)> quit;
   } closes[] = {
       {"closed", [](app::TMainForm& form) { form.CloseAction->trigger(); }},
-      {"ended", [](app::TMainForm& form) {
+      {"ended",
+       [](app::TMainForm& form) {
          form.SaveBeforeTermination();
          QCoreApplication::exit(0);
        }},

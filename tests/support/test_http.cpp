@@ -417,8 +417,8 @@ TEST(HttpRequest, QuittingBreaksTheRequestOffWithoutAnAnswer) {
     bool cancelled = false;
     QTimer::singleShot(0, [&] {
       try {
-        vok::HttpRequest(server.Url("/v"), QString(), true, false, QString(), QString(),
-                         QString(), QString(), response);
+        vok::HttpRequest(server.Url("/v"), QString(), true, false, QString(), QString(), QString(),
+                         QString(), response);
       } catch (const vok::EclCancelledError&) {
         cancelled = true;
       }

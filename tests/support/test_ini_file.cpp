@@ -402,22 +402,23 @@ TEST_F(IniFileTest, WriteNeverGrowsTheFilePastWhatIsRead) {
 TEST_F(IniFileTest, WriteRemovesFreshFilesLeftByEarlierWrites) {
   WriteIni("[common]\nwidth=800\n");
   const QStringList left = {".quenlivar.ini.0123abcd.tmp", ".quenlivar.ini.ffffffff.tmp"};
-  const QStringList others = {".quenlivar.ini.0123abc.tmp", ".quenlivar.ini.0123ABCD.tmp",
+  const QStringList others = {".quenlivar.ini.0123abc.tmp",   ".quenlivar.ini.0123ABCD.tmp",
                               ".quenlivar.ini.0123abcd.tmp1", "quenlivar.ini.0123abcd.tmp",
-                              ".other.ini.0123abcd.tmp", "quenlivar.ini.bak"};
+                              ".other.ini.0123abcd.tmp",      "quenlivar.ini.bak"};
   for (const QString& name : left + others) {
     QFile file(dir.filePath(name));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   }
   ASSERT_TRUE(QDir(dir.path()).mkdir(".quenlivar.ini.00000000.tmp"));
-  ASSERT_TRUE(QFile::link(dir.filePath("quenlivar.ini.bak"),
-                          dir.filePath(".quenlivar.ini.11111111.tmp")));
+  ASSERT_TRUE(
+      QFile::link(dir.filePath("quenlivar.ini.bak"), dir.filePath(".quenlivar.ini.11111111.tmp")));
   vok::IniWriteInteger(QString(), "common", "width", 900);
   QStringList expected = others + QStringList{"quenlivar.ini", ".quenlivar.ini.00000000.tmp",
                                               ".quenlivar.ini.11111111.tmp"};
   expected.sort();
-  QStringList after = QDir(dir.path()).entryList(
-      QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  const QDir folder(dir.path());
+  QStringList after =
+      folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
   after.sort();
   EXPECT_EQ(after, expected);
   EXPECT_EQ(vok::IniReadInteger(QString(), "common", "width", 0), 900);
