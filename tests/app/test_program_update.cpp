@@ -24,6 +24,7 @@
 #include <csignal>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <thread>
 
 #include "app/chartread.h"
@@ -122,10 +123,14 @@ class UpdateServer {
 class XScreen {
  public:
   XScreen() {
+    // What it says besides the display number would fill the pipe and stop
+    // it. It never resets: a program that connects while the server resets
+    // after the last client has gone can wait for it forever.
+    fServer.setStandardErrorFile(QProcess::nullDevice());
     fServer.start(QStringLiteral("/usr/bin/Xvfb"),
                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                   QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                   QStringLiteral("tcp")});
+                   QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-noreset"),
+                   QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     if (!fServer.waitForStarted(10000)) return;
     QElapsedTimer waited;
     waited.start();
@@ -188,12 +193,17 @@ class ProgramUpdate : public ::testing::Test {
     environment.insert(QStringLiteral("PATH"), QString());
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(folder.path());
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.start(program, {picture});
     ASSERT_TRUE(process.waitForStarted(10000));
     QElapsedTimer waited;
     waited.start();
-    while (!server.Requested() && waited.elapsed() < 30000) QThread::msleep(10);
-    ASSERT_TRUE(server.Requested()) << "no update request";
+    while (!server.Requested() && waited.elapsed() < 30000 && process.state() == QProcess::Running)
+      QThread::msleep(10);
+    ASSERT_TRUE(server.Requested()) << "no update request; the program "
+                                    << (process.state() == QProcess::Running
+                                            ? std::string("runs")
+                                            : "ended with " + std::to_string(process.exitCode()));
     QThread::msleep(300);
     close(process);
     const bool ended = process.waitForFinished(20000);
