@@ -29,12 +29,14 @@ TChartRead ReadChart(const QString& fileName, iv::TImageView& view) {
     vs::TFileStream file(fileName, vs::TFileStream::Mode::OpenRead);
     const TChartHeaderRead head = ReadChartHeader(file);
     read.header = head.header;
+    // A chart that was not read whole is reported and left unread, so that
+    // the next write keeps it aside: one that ends inside its header, one
+    // whose view state is damaged, and one whose header is not recognised
+    // (the view keeps what its view state gave).
+    if (!head.whole) throw vok::EReadError(vok::ChartCutInHeaderMessage());
     file.SetPosition(kChartHeaderSize);
-    // A view state that was not read whole leaves the chart unread, so that
-    // the next write keeps it aside. A file that ends inside its header
-    // holds no chart to lose and is kept aside by the write itself.
-    if (!vs::LoadState(view, file) && head.whole)
-      throw vok::EReadError(UnreadStateReason(read.header, file));
+    if (!vs::LoadState(view, file)) throw vok::EReadError(UnreadStateReason(read.header, file));
+    if (!read.header) throw vok::EReadError(vok::NotAChartMessage());
   } catch (const vok::EFOpenError&) {
     read.error = std::current_exception();  // names the file already
   } catch (const std::exception& error) {

@@ -413,14 +413,21 @@ void TMainForm::SaveBeforeTermination() {
 
 void TMainForm::closeEvent(QCloseEvent* event) {
   try {
-    FormClose();
-    event->accept();
+    WriteChartFile();
   } catch (const std::exception& error) {
     const QString message = vok::ErrorMessage(error);
     Dialogs().ShowError(this, message);
     if (Dialogs().AskCloseWithoutSaving(this, message)) event->accept();
     else event->ignore();
+    return;
   }
+  // The chart is safe: settings that cannot be written are only reported.
+  try {
+    SaveSettings();
+  } catch (const std::exception& error) {
+    Dialogs().ShowError(this, vok::ErrorMessage(error));
+  }
+  event->accept();
 }
 
 bool TMainForm::event(QEvent* event) {

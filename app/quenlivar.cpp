@@ -7,8 +7,12 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 int main(int argc, char* argv[]) {
+  // A termination signal is caught from the first moment: one that comes
+  // before the chart is read ends the program with nothing written.
+  platform::InstallTerminationSignals();
   // The file the program starts with is read while Qt and the window are
   // set up: a chart or a JPEG, PNG or JPEG 2000 picture from here on, a
   // picture read through Qt once the application exists. The window checks
@@ -17,7 +21,10 @@ int main(int argc, char* argv[]) {
       argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString(),
       QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QLatin1Char('/'));
   QApplication application(argc, argv);
+  // Whatever way main is left, the read ends while the application exists.
+  const auto finishStartupRead = qScopeGuard([&startupRead] { startupRead.Finish(); });
   startupRead.StartPictureRead();
+  if (platform::TerminationPending()) return 0;
   QApplication::setApplicationName(QStringLiteral("Quenlivar"));
   app::InstallQtTranslations(application, QLocale::system());
   skin::ApplySkin(application);
@@ -36,6 +43,7 @@ int main(int argc, char* argv[]) {
                      terminated = true;
                      QCoreApplication::exit(0);
                    });
+  if (platform::TerminationPending()) return 0;
   form.FormShow(app::TMainForm::CommandLineFile(QApplication::arguments()));
   if (terminated) return 0;
   return QApplication::exec();

@@ -3,12 +3,17 @@
 #include "support/errors.h"
 #include "support/file_replace.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace app {
@@ -67,6 +72,84 @@ class TWritebackStream : public vs::TStream {
   int64_t fUnflushed = 0;
 };
 
+// True when the files hold the same bytes.
+bool SameContent(const QString& first, const QString& second) {
+  QFile a(first);
+  QFile b(second);
+  if (a.size() != b.size() || !a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly))
+    return false;
+  constexpr qint64 kBlock = 1 << 20;
+  while (!a.atEnd()) {
+    const QByteArray block = a.read(kBlock);
+    if (block.isEmpty() || block != b.read(kBlock)) return false;
+  }
+  return b.atEnd();
+}
+
+// True when a copy kept beside `target` ("<name>.bak", "<name>.bak1", ...)
+// holds the same bytes as `target`.
+bool KeptAlready(const QString& target) {
+  const QFileInfo info(target);
+  const QString prefix = info.fileName() + QStringLiteral(".bak");
+  const QDir folder = info.absoluteDir();
+  for (const QString& name :
+       folder.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System)) {
+    const QStringView number = QStringView(name).mid(prefix.size());
+    if (!std::all_of(number.begin(), number.end(), [](QChar c) { return c.isDigit(); })) continue;
+    const QFileInfo kept(folder.filePath(name));
+    if (!kept.isSymLink() && SameContent(target, kept.filePath())) return true;
+  }
+  return false;
+}
+
+// Copies `from` to the new file `to`, flushed to the disk. False, errno
+// set, on failure; nothing is left under `to` then.
+bool CopyWhole(const QByteArray& from, const QByteArray& to) {
+  const int source = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
+  if (source < 0) return false;
+  const int copy = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (copy < 0) {
+    const int error = errno;
+    ::close(source);
+    errno = error;
+    return false;
+  }
+  struct stat old {};
+  bool done = ::fstat(source, &old) == 0;
+  std::vector<char> block(1 << 20);
+  while (done) {
+    const ssize_t got = ::read(source, block.data(), block.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      done = got == 0;
+      break;
+    }
+    for (ssize_t put = 0; done && put < got;) {
+      const ssize_t written = ::write(copy, block.data() + put, static_cast<size_t>(got - put));
+      if (written < 0 && errno == EINTR) continue;
+      done = written > 0;
+      put += written;
+    }
+  }
+  done = done && ::fchmod(copy, old.st_mode & 07777) == 0 && ::fdatasync(copy) == 0;
+  const int error = errno;
+  ::close(source);
+  done = ::close(copy) == 0 && done;
+  if (!done) {
+    ::unlink(to.constData());
+    errno = error;
+  }
+  return done;
+}
+
+// Keeps the file `target` also under `backup`: a second name of the same
+// file, or a copy where the file system refuses one. The file stays under
+// its own name throughout.
+bool KeepAlsoAs(const QByteArray& target, const QByteArray& backup) {
+  return ::link(target.constData(), backup.constData()) == 0 ||
+         (errno != EEXIST && CopyWhole(target, backup));
+}
+
 }  // namespace
 
 QString FreeBackupName(const QString& fileName) {
@@ -92,15 +175,17 @@ void WriteFileSafely(const QString& fileName, TOldFile oldFile,
     stream.Commit();
   }
 
+  // The old file gets its second name before the new one takes its own, so
+  // that the name always holds a whole file. A copy already kept is enough.
   QByteArray backup;
-  if (oldFile == TOldFile::KeepAside && QFileInfo(target).isFile()) {
+  if (oldFile == TOldFile::KeepAside && QFileInfo(target).isFile() && !KeptAlready(target)) {
     backup = QFile::encodeName(FreeBackupName(target));
-    if (::rename(nativeTarget.constData(), backup.constData()) != 0)
+    if (!KeepAlsoAs(nativeTarget, backup))
       throw vok::EFCreateError(vok::CannotCreateFileMessage(fileName, errno));
   }
   if (!replacement.PutInPlace(vok::FlushToDisk::Yes)) {
     const int error = errno;
-    if (!backup.isEmpty()) ::rename(backup.constData(), nativeTarget.constData());
+    if (!backup.isEmpty()) ::unlink(backup.constData());
     throw vok::EFCreateError(vok::CannotCreateFileMessage(fileName, error));
   }
 }

@@ -16,7 +16,8 @@ namespace app {
 
 enum class TOldFile {
   Replace,    // the old file is replaced
-  KeepAside,  // the old file is kept under a free "<name>.bak", "<name>.bak1", ... name
+  KeepAside,  // the old file is kept under a free "<name>.bak", "<name>.bak1", ... name,
+              // unless one of these already holds the same bytes
 };
 
 // Writes `fileName` through `write`, which gets a stream positioned at 0.

@@ -43,7 +43,13 @@ void TStartupRead::StartDecoding() {
   });
 }
 
-TStartupRead::~TStartupRead() { Wait(); }
+void TStartupRead::Finish() {
+  Wait();
+  fChartView.reset();
+  fPicture.reset();
+}
+
+TStartupRead::~TStartupRead() { Finish(); }
 
 void TStartupRead::Wait() {
   if (fThread.joinable()) fThread.join();

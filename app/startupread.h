@@ -33,7 +33,10 @@ class TStartupRead {
   // readers need it. A picture for a reader of our own is decoded from the
   // construction on.
   void StartPictureRead();
-  // Waits for the thread.
+  // Waits for the thread and drops what was not taken. Called before the
+  // application object goes: the readers on the thread may use it.
+  void Finish();
+  // Finishes, when that has not been done.
   ~TStartupRead();
   TStartupRead(const TStartupRead&) = delete;
   TStartupRead& operator=(const TStartupRead&) = delete;

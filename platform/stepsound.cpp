@@ -1,5 +1,7 @@
 #include "platform/stepsound.h"
 
+#include "support/vok_tools.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QLibrary>
@@ -13,18 +15,12 @@ namespace {
 
 using CreateSoundEffect = QObject* (*)();
 
-// The sound module's effect: the module beside the program, else the one
-// in the build folder (tests and benchmarks run from elsewhere). Null when
-// neither loads.
+// The sound module's effect, from the module in the program's own folder
+// and nowhere else. Null when it does not load.
 QObject* LoadSoundEffect() {
-  for (const QString& file :
-       {QCoreApplication::applicationDirPath() + QStringLiteral("/" QV_SOUND_MODULE_NAME),
-        QStringLiteral(QV_SOUND_MODULE_BUILD_FILE)}) {
-    QLibrary module(file);
-    if (auto create = reinterpret_cast<CreateSoundEffect>(module.resolve("QuenlivarCreateSoundEffect")))
-      return create();
-  }
-  return nullptr;
+  QLibrary module(vok::ProgramPath() + QStringLiteral(QV_SOUND_MODULE_NAME));
+  auto create = reinterpret_cast<CreateSoundEffect>(module.resolve("QuenlivarCreateSoundEffect"));
+  return create ? create() : nullptr;
 }
 
 // Qt Multimedia's sample cache deadlocks when the program ends while a

@@ -1,7 +1,8 @@
 #pragma once
 // TStepSound: plays a WAV file in the background; a new Play cuts off the
 // sound still playing. Qt Multimedia lives in the program's sound module,
-// which the first Play loads: the start does not wait for it.
+// which the first Play loads from the program's folder (vok::ProgramPath):
+// the start does not wait for it.
 
 #include <QObject>
 #include <QString>

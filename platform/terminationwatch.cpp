@@ -6,6 +6,7 @@
 
 #include <csignal>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -24,19 +25,31 @@ void OnSignal(int) {
 
 }  // namespace
 
+void InstallTerminationSignals() {
+  if (gSignalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSignalPipe) != 0)
+    return;
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
+}
+
+bool TerminationPending() {
+  if (gSignalPipe[1] < 0) return false;
+  pollfd waiting{gSignalPipe[1], POLLIN, 0};
+  return ::poll(&waiting, 1, 0) > 0 && (waiting.revents & POLLIN) != 0;
+}
+
 TTerminationWatch::TTerminationWatch(QObject* parent) : QObject(parent) {
-  if (gSignalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM, 0, gSignalPipe) != 0) return;
+  InstallTerminationSignals();
+  if (gSignalPipe[0] < 0) return;
   fNotifier = new QSocketNotifier(gSignalPipe[1], QSocketNotifier::Read, this);
   connect(fNotifier, &QSocketNotifier::activated, this, [this] {
     char byte = 0;
     [[maybe_unused]] const ssize_t n = ::read(gSignalPipe[1], &byte, 1);
     emit terminationRequested();
   });
-  struct sigaction action {};
-  action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
   if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
     connect(application, &QGuiApplication::commitDataRequest, this,
             [this](QSessionManager&) { emit sessionEnding(); }, Qt::DirectConnection);

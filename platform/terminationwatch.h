@@ -9,6 +9,14 @@ class QSocketNotifier;
 
 namespace platform {
 
+// Catches the termination signals from here on; a signal that comes before
+// a TTerminationWatch exists waits for it. Called first thing in main; every
+// watch calls it too.
+void InstallTerminationSignals();
+
+// True when a termination signal has come that no watch has handled yet.
+bool TerminationPending();
+
 class TTerminationWatch : public QObject {
   Q_OBJECT
 

@@ -29,8 +29,10 @@ inline constexpr int kMaxRedirects = 15;
 // Runs the request to its end in a local event loop and returns the body as
 // text (see ResponseText). Throws EclHttpError for a final status of 400 or
 // more, too many redirects or a redirect without a usable address,
-// EclSocketError for network failures and time-outs, and EclOversizeError
-// (breaking the transfer off at once) for an answer over the size limits.
+// EclSocketError for network failures and time-outs, EclOversizeError
+// (breaking the transfer off at once) for an answer over the size limits,
+// and EclCancelledError when the event loops are told to end (the program
+// quits) before the answer is whole.
 QString PerformHttpRequest(const HttpRequestOptions& options);
 
 }  // namespace vok

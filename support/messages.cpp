@@ -50,6 +50,9 @@ QString CannotReadChartMessage(const QString& path, const QString& reason) {
       .arg(Expanded(path), reason);
 }
 
+QString ChartCutInHeaderMessage() {
+  return QStringLiteral("Схема обрывается внутри своего заголовка.");
+}
 QString NotAChartMessage() {
   return QStringLiteral("Файл не является схемой, или схема повреждена.");
 }
@@ -120,6 +123,9 @@ QString ChunkedBodyDamagedMessage() {
   return QStringLiteral("Тело ответа, переданное частями, повреждено");
 }
 QString NoHttpAnswerMessage() { return QStringLiteral("Ответ сервера не является ответом HTTP"); }
+QString RequestCancelledMessage() {
+  return QStringLiteral("Запрос прерван до того, как пришёл весь ответ");
+}
 QString ConnectionTimedOutMessage(int timeoutMs) {
   return QStringLiteral("Время ожидания истекло (нет ответа за %1 мс)").arg(timeoutMs);
 }

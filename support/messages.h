@@ -30,6 +30,8 @@ QString OutOfMemoryMessage();
 // A chart that cannot be read: its file, why (one of the texts below), and
 // that the file is kept aside when the chart is written.
 QString CannotReadChartMessage(const QString& path, const QString& reason);
+// A file that ends before its chart header is whole.
+QString ChartCutInHeaderMessage();
 QString NotAChartMessage();
 QString NoViewStateMessage();
 QString PictureDamagedMessage();
@@ -63,6 +65,9 @@ QString ContentLengthNotNumberMessage();
 QString CompressedBodyDamagedMessage();
 QString ChunkedBodyDamagedMessage();
 QString NoHttpAnswerMessage();
+// A request whose event loop was ended (the program quitting) before the
+// answer was whole.
+QString RequestCancelledMessage();
 QString ConnectionTimedOutMessage(int timeoutMs);
 QString ConnectionClosedEarlyMessage();
 // `statusLine`: the answer's status line.

@@ -204,7 +204,11 @@ QByteArray ProfileFile::Content() const {
 }
 
 void ProfileFile::Commit(FlushToDisk flush) const {
-  if (!fReadable || !Writable(fPath) || !ReplaceFileContent(fPath, Content(), flush))
+  const QByteArray content = Content();
+  // A file too large to be read again is never written.
+  const bool fits = content.size() <= kProfileMaxFileBytes;
+  if (fits && fReadable) RemoveLeftFreshFiles(ReplacedFile(fPath));
+  if (!fits || !fReadable || !Writable(fPath) || !ReplaceFileContent(fPath, content, flush))
     throw EIniFileException(UnableToWriteMessage(fPath));
 }
 

@@ -267,7 +267,13 @@ Answer Exchange(const QUrl& url, bool post, const QByteArray& body, QNetworkCook
     static_cast<QSslSocket*>(socket.get())->connectToHostEncrypted(host, port);
   else
     socket->connectToHost(host, port);
-  if (!failure && !whole) loop.exec();
+  if (!failure && !whole) {
+    loop.exec();
+    // Quitting the program ends every running event loop, this one too, and
+    // a loop started after that returns at once: the answer is not whole.
+    if (!ended)
+      stop(std::make_exception_ptr(EclCancelledError(RequestCancelledMessage())));
+  }
   if (failure) std::rethrow_exception(failure);
 
   const ResponseHead& head = reader.Head();

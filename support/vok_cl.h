@@ -28,6 +28,13 @@ class EclSocketError : public Exception {
   using Exception::Exception;
 };
 
+// A request given up before its answer was whole because every event loop
+// was told to end (the program is quitting). Nothing of the answer is
+// delivered.
+class EclCancelledError : public EclSocketError {
+  using EclSocketError::EclSocketError;
+};
+
 // An answer whose header or body (as sent or decoded) passes the request's
 // size limits; the transfer is broken off there.
 class EclOversizeError : public EclSocketError {

@@ -1,7 +1,10 @@
 // A chart damaged in one place is reported when it is opened and kept
 // aside, byte for byte, before the next write replaces it.
 #include <QByteArray>
+#include <deque>
 #include <functional>
+#include <string>
+#include <vector>
 #include <ostream>
 
 #include "app_test_support.h"
@@ -92,6 +95,29 @@ const Damage kDamages[] = {
      kNoViewState},
 };
 
+const QString kCutInHeader = QStringLiteral("Схема обрывается внутри своего заголовка.");
+const QString kNoChart = QStringLiteral("Файл не является схемой, или схема повреждена.");
+
+// Damages of the header: the file cut short before the view state's
+// place, a signature byte changed, a build number that no chart has.
+std::vector<Damage> HeaderDamages() {
+  static std::deque<std::string> names;  // what the damages' names point to
+  std::vector<Damage> damages;
+  const auto add = [&](std::string name, std::function<void(QByteArray&, qsizetype)> apply,
+                       const QString& reason) {
+    names.push_back(std::move(name));
+    damages.push_back({names.back().c_str(), std::move(apply), reason});
+  };
+  for (const int length : {0, 1, 13, 14, 18, 100, 300, 511})
+    add("cut to " + std::to_string(length) + " bytes",
+        [length](QByteArray& c, qsizetype) { c.truncate(length); }, kCutInHeader);
+  for (int i = 0; i < 14; ++i)
+    add("signature byte " + std::to_string(i),
+        [i](QByteArray& c, qsizetype) { c[i] = static_cast<char>(c[i] ^ 0x20); }, kNoChart);
+  add("build number 0", [](QByteArray& c, qsizetype) { PutInt32(c, 14, 0); }, kNoChart);
+  return damages;
+}
+
 void PrintTo(const Damage& damage, std::ostream* out) { *out << damage.what; }
 
 class ChartDamagedTest : public MainFormTest, public ::testing::WithParamInterface<Damage> {
@@ -161,11 +187,14 @@ TEST_P(ChartDamagedTest, LeavesTheViewOptionsOfACleanStart) {
   EXPECT_TRUE(form->ShadowAction->isChecked());
 }
 
-INSTANTIATE_TEST_SUITE_P(OneDamage, ChartDamagedTest, ::testing::ValuesIn(kDamages),
-                         [](const ::testing::TestParamInfo<Damage>& info) {
-                           QString name = QString::fromLatin1(info.param.what);
-                           name.replace(QLatin1Char(' '), QLatin1Char('_'));
-                           return name.toStdString();
-                         });
+std::string TestName(const ::testing::TestParamInfo<Damage>& info) {
+  QString name = QString::fromLatin1(info.param.what);
+  name.replace(QLatin1Char(' '), QLatin1Char('_'));
+  return name.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(OneDamage, ChartDamagedTest, ::testing::ValuesIn(kDamages), TestName);
+INSTANTIATE_TEST_SUITE_P(HeaderDamage, ChartDamagedTest, ::testing::ValuesIn(HeaderDamages()),
+                         TestName);
 
 }  // namespace

@@ -12,9 +12,15 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstddef>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 #include <linux/capability.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -283,6 +289,83 @@ TEST_F(SafeWriteTest, WriteKilledHalfWayLeavesNothingForTheNextWrite) {
   WriteFileSafely(chart, TOldFile::Replace, Writes("next chart"));
   EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("owl.chart")});
   EXPECT_EQ(ReadBytes(chart), "next chart");
+}
+
+// Runs `write` in a child process whose system calls of the rename family
+// end it on the spot (a kill or a power cut at the first rename), and
+// whose calls to make a second name of a file fail with `linkError` (0:
+// they work). True when the child was ended there.
+bool EndedAtTheFirstRename(const std::function<void()>& write, int linkError) {
+  const pid_t child = ::fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    std::vector<sock_filter> filter{BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr))};
+    const auto rule = [&filter](int call, uint32_t action) {
+      filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<uint32_t>(call), 0, 1));
+      filter.push_back(BPF_STMT(BPF_RET | BPF_K, action));
+    };
+    for (int call : {SYS_rename, SYS_renameat, SYS_renameat2}) rule(call, SECCOMP_RET_KILL_PROCESS);
+    if (linkError != 0)
+      for (int call : {SYS_link, SYS_linkat})
+        rule(call, SECCOMP_RET_ERRNO | static_cast<uint32_t>(linkError));
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+      ::_exit(2);
+    try {
+      write();
+    } catch (...) {
+      ::_exit(1);
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS;
+}
+
+TEST_F(SafeWriteTest, KeepingAsideNeverLeavesTheChartsNameEmpty) {
+  const QString chart = Path(QStringLiteral("owl.chart"));
+  for (const int linkError : {0, EPERM}) {
+    SCOPED_TRACE(linkError == 0 ? "second name" : "copy");
+    for (const QString& name : Entries(dir.path())) QFile::remove(Path(name));
+    ASSERT_TRUE(WriteBytes(chart, "old chart"));
+    ASSERT_TRUE(
+        QFile::setPermissions(chart, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    EXPECT_TRUE(EndedAtTheFirstRename(
+        [&] { WriteFileSafely(chart, TOldFile::KeepAside, Writes("new chart")); }, linkError));
+    EXPECT_EQ(ReadBytes(chart), "old chart");
+    EXPECT_EQ(ReadBytes(chart + QStringLiteral(".bak")), "old chart");
+    EXPECT_EQ(QFile::permissions(chart + QStringLiteral(".bak")), QFile::permissions(chart));
+
+    // Without the end, the new chart takes the name and the old one stays aside.
+    QFile::remove(chart + QStringLiteral(".bak"));
+    WriteFileSafely(chart, TOldFile::KeepAside, Writes("new chart"));
+    EXPECT_EQ(ReadBytes(chart), "new chart");
+    EXPECT_EQ(ReadBytes(chart + QStringLiteral(".bak")), "old chart");
+  }
+}
+
+TEST_F(SafeWriteTest, KeepsNoSecondCopyOfBytesAlreadyKeptAside) {
+  const QString chart = Path(QStringLiteral("owl.chart"));
+  ASSERT_TRUE(WriteBytes(chart, "picture"));
+  for (int i = 0; i < 5; ++i) WriteFileSafely(chart, TOldFile::KeepAside, Writes("picture"));
+  EXPECT_EQ(Entries(dir.path()),
+            QStringList({QStringLiteral("owl.chart"), QStringLiteral("owl.chart.bak")}));
+
+  // Any kept copy counts. A chart only the same length is kept, and so is
+  // one whose twin is only a link's target.
+  ASSERT_TRUE(WriteBytes(chart + QStringLiteral(".bak"), "other chart"));
+  ASSERT_TRUE(WriteBytes(chart + QStringLiteral(".bak7"), "picture"));
+  WriteFileSafely(chart, TOldFile::KeepAside, Writes("pictura"));
+  EXPECT_EQ(Entries(dir.path()).size(), 3);
+  ASSERT_TRUE(WriteBytes(Path(QStringLiteral("elsewhere")), "pictura"));
+  ASSERT_TRUE(QFile::link(Path(QStringLiteral("elsewhere")), chart + QStringLiteral(".bak1")));
+  WriteFileSafely(chart, TOldFile::KeepAside, Writes("next"));
+  EXPECT_EQ(ReadBytes(chart + QStringLiteral(".bak2")), "pictura");
+  EXPECT_EQ(ReadBytes(chart), "next");
+  EXPECT_EQ(Entries(dir.path()).size(), 6);
 }
 
 TEST(FreeBackupName, CountsUpPastTakenNames) {

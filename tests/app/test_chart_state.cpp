@@ -186,25 +186,25 @@ TEST_F(ChartStateTest, BuildNumberDecidesWhetherTheHeaderCounts) {
     CreateForm();
     form->FLastPictureFilename = QStringLiteral("kept");
     form->FFilename = DefaultChart();
-    form->LoadChartState();
     if (build > 0) {
+      form->LoadChartState();
       EXPECT_EQ(form->FFirstRowY, 133) << build;
       EXPECT_EQ(form->FLastPictureFilename, QStringLiteral("owl.png")) << build;
       EXPECT_FALSE(form->PanelShown()) << build;
       EXPECT_EQ(ViewBand(), (Band{0, 100, 199, 132})) << build;
     } else {
-      // Nothing of the header: no first row, the panel as it was, the
-      // picture from the view state with the default band.
+      // Reported, and nothing of the header: no first row, the panel as it
+      // was, the picture from the view state.
+      EXPECT_THROW(form->LoadChartState(), vok::EReadError) << build;
       EXPECT_EQ(form->FFirstRowY, -1) << build;
       EXPECT_EQ(form->FLastPictureFilename, QStringLiteral("kept")) << build;
       EXPECT_TRUE(form->PanelShown()) << build;
       EXPECT_EQ(form->View().IVBitmap()->Height(), 200) << build;
-      EXPECT_EQ(ViewBand(), (Band{0, 166, 298, 198})) << build;
     }
   }
 }
 
-TEST_F(ChartStateTest, ChartCutShortInItsHeaderOpensEmptyAndIsKeptAside) {
+TEST_F(ChartStateTest, ChartCutShortInItsHeaderIsReportedOpensEmptyAndIsKeptAside) {
   form->FLastPictureFilename = QStringLiteral("clipboard");
   form->SaveChartState();
   const QByteArray written = ReadBytes(DefaultChart());
@@ -215,7 +215,7 @@ TEST_F(ChartStateTest, ChartCutShortInItsHeaderOpensEmptyAndIsKeptAside) {
     CreateForm();
     form->FLastPictureFilename = QStringLiteral("kept");
     form->FFilename = chart;
-    ASSERT_NO_THROW(form->LoadChartState()) << size;
+    EXPECT_THROW(form->LoadChartState(), vok::EReadError) << size;
     EXPECT_TRUE(form->View().IsEmpty()) << size;
     EXPECT_EQ(form->FFirstRowY, -1) << size;
     form->SaveChartState();

@@ -353,7 +353,7 @@ TEST_F(DocumentsTest, UnreadableChartChosenInOpenSurvivesTheNextWrite) {
     QByteArray content;
     bool raises;
   } cases[] = {
-      {"notes.chart", "not a chart", false},
+      {"notes.chart", "not a chart", true},
       {"damaged.chart", good.left(good.size() - 300), true},
   };
   for (const auto& c : cases) {

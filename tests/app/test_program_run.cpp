@@ -1,11 +1,16 @@
 // The program itself, started from its binary: what only a whole run shows.
 #include "app/chartfile.h"
+#include "app/chartread.h"
+#include "imageview/model/imageview.h"
+#include "viewstate/stream.h"
+#include "viewstate/viewstate.h"
 #include "tests/common/filebytes.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -13,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 
 namespace {
 
@@ -83,6 +89,97 @@ TEST_F(ProgramRun, TerminationWhileTheStartErrorIsShownWritesTheChartAndEnds) {
   EXPECT_TRUE(app::DecodeChartHeader(reinterpret_cast<const uint8_t*>(written.constData()),
                                      written.size())
                   .has_value());
+}
+
+// True when `fileName` reads as a whole chart of a `width` pixels wide picture.
+bool IsWholeChart(const QString& fileName, int width) {
+  iv::TImageView view;
+  const app::TChartRead read = app::ReadChart(fileName, view);
+  return read.header && !read.error && view.IVBitmap()->Width() == width;
+}
+
+// A picture of noise, slow to pack and unpack.
+QImage Noise(int width, int height) {
+  QImage image(width, height, QImage::Format_RGB888);
+  uint32_t state = 1;
+  for (int y = 0; y < height; ++y) {
+    uchar* line = image.scanLine(y);
+    for (int x = 0; x < width * 3; ++x) {
+      state = state * 1103515245u + 12345u;
+      line[x] = static_cast<uchar>(state >> 24);
+    }
+  }
+  return image;
+}
+
+// Waits until the process runs a second thread: the start-up read began at
+// the top of main (or Qt started one later in main).
+bool WaitForMain(const QProcess& process) {
+  const QString tasks = QStringLiteral("/proc/%1/task").arg(process.processId());
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < 20000 && process.state() == QProcess::Running) {
+    if (QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() >= 2) return true;
+    QThread::usleep(200);
+  }
+  return false;
+}
+
+// A termination signal at any moment of the start: the program ends with
+// code 0, and the chart it started with (or the one named after its
+// picture) is either as it was or whole.
+TEST_F(ProgramRun, TerminationAtAnyMomentOfTheStartEndsCleanly) {
+  const QImage image = Noise(1500, 1500);
+  const QString chart = File(QStringLiteral("owl.chart"));
+  {
+    iv::TImageView view;
+    ASSERT_TRUE(view.IVBitmap()->Allocate(1500, 1500, iv::TIVPixelFormat::iv24RGB));
+    for (int y = 0; y < 1500; ++y)
+      std::memcpy(view.IVBitmap()->GetScanLine(y), image.constScanLine(y), 1500 * 3);
+    view.Update();
+    app::TChartHeader header;
+    header.BuildNumber = 1003;
+    const app::TChartHeaderBytes bytes = app::EncodeChartHeader(header);
+    vs::TFileStream stream(chart, vs::TFileStream::Mode::Create);
+    stream.WriteBuffer(bytes.data(), app::kChartHeaderSize);
+    vs::SaveState(view, stream);
+  }
+  ASSERT_TRUE(IsWholeChart(chart, 1500));
+  // A picture that Qt's own plugin decodes on the start-up thread.
+  const QString picture = File(QStringLiteral("big.tif"));
+  ASSERT_TRUE(image.save(picture, "TIFF"));
+  const QString pictureChart = File(QStringLiteral("big.chart"));
+
+  for (const int delayMs : {0, 5, 10, 20, 40, 80, 120, 160, 240}) {
+    for (const QString& start : {chart, picture}) {
+      SCOPED_TRACE(QStringLiteral("%1 after %2 ms").arg(start).arg(delayMs).toStdString());
+      QFile::remove(pictureChart);
+      process.start(program, {start});
+      ASSERT_TRUE(process.waitForStarted(10000));
+      ASSERT_TRUE(WaitForMain(process));
+      QThread::msleep(delayMs);
+      ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+      ASSERT_TRUE(process.waitForFinished(30000));
+      EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+      EXPECT_EQ(process.exitCode(), 0);
+      EXPECT_TRUE(IsWholeChart(chart, 1500));
+      if (QFile::exists(pictureChart)) {
+        EXPECT_EQ(start, picture);
+        EXPECT_TRUE(IsWholeChart(pictureChart, 1500));
+      }
+    }
+  }
+}
+
+// The program loads its sound module from its own folder only: it names no
+// module elsewhere, the one it was built with included.
+TEST(ProgramFile, NamesNoSoundModuleOutsideItsFolder) {
+  const QByteArray program = ReadBytes(QStringLiteral(QV_PROGRAM_FILE));
+  ASSERT_FALSE(program.isEmpty());
+  const QString module = QStringLiteral(QV_SOUND_MODULE_FILE);
+  EXPECT_FALSE(program.contains(module.toUtf8()));
+  EXPECT_FALSE(program.contains(
+      QByteArray(reinterpret_cast<const char*>(module.utf16()), module.size() * 2)));
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <limits>
 #include <optional>
 
+#include <sys/stat.h>
+
 #include "app/chartfile.h"
 #include "app/settingskeys.h"
 #include "app_test_support.h"
@@ -315,6 +317,42 @@ TEST_F(StartupTest, UnwritableChartAtCloseIsReportedAndTheWindowCloseAsks) {
     EXPECT_FALSE(form->isVisible());
     EXPECT_FALSE(QFile::exists(chart));
     EXPECT_FALSE(QFile::exists(vok::IniFileName())) << "no settings after a failed chart write";
+  }
+}
+
+// Settings that cannot be written while the chart can: the close reports
+// the settings error and goes on, with the chart written whole.
+TEST_F(StartupTest, UnwritableSettingsAtCloseAreReportedAndTheWindowCloses) {
+  const QString picture = WritePicture(QStringLiteral("owl.png"), ChartImage(300, 200));
+  const QString ini = vok::IniFileName();
+  const struct {
+    const char* what;
+    std::function<bool()> make;
+  } settings[] = {
+      {"a folder", [&] { return QDir().mkdir(ini); }},
+      {"a link to an endless device",
+       [&] { return QFile::link(QStringLiteral("/dev/zero"), ini); }},
+      {"a FIFO", [&] { return ::mkfifo(QFile::encodeName(ini).constData(), 0600) == 0; }},
+      {"over 1 MiB", [&] { return qvtest::WriteBytes(ini, QByteArray(1100000, ';')); }},
+  };
+  for (const auto& setting : settings) {
+    SCOPED_TRACE(setting.what);
+    CreateForm();
+    form->FormShow(picture);
+    const QString chart = ProgramFile(QStringLiteral("owl.chart"));
+    QFile::remove(chart);
+    ASSERT_TRUE(setting.make());
+
+    EXPECT_TRUE(form->close());
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(dialogs->errors, QStringList{QStringLiteral("Unable to write to ") + ini});
+    EXPECT_FALSE(dialogs->log.join(' ').contains(QStringLiteral("ask-close")));
+    const std::optional<app::TChartHeader> header = ReadHeader(chart);
+    EXPECT_TRUE(header.has_value());
+    EXPECT_GT(ReadBytes(chart).size(), app::kChartHeaderSize);
+    form.reset();
+    QDir().rmdir(ini);
+    QFile::remove(ini);
   }
 }
 

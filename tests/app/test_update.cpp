@@ -1,5 +1,7 @@
+#include "app/chartread.h"
 #include "app/productinfo.h"
 #include "app_test_support.h"
+#include "imageview/model/imageview.h"
 #include "support/vok_ini.h"
 
 #include <QTcpServer>
@@ -8,6 +10,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -32,6 +35,9 @@ class VersionServer : public QObject {
 
   int status = 200;
   QByteArray body;
+  // Set: only this many bytes of the answer are sent, and the connection
+  // stays open.
+  std::optional<qsizetype> cutAfter;
   QStringList requests;
   QTcpServer server;
 
@@ -45,9 +51,15 @@ class VersionServer : public QObject {
       requests << QString::fromLatin1(received.left(received.indexOf("\r\n")));
       pending.remove(socket);
       const QByteArray reason = status == 200 ? "OK" : "Not Found";
-      socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
-                    "\r\nContent-Type: text/plain\r\nContent-Length: " +
-                    QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+      const QByteArray answer =
+          "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
+          "\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(body.size()) +
+          "\r\nConnection: close\r\n\r\n" + body;
+      if (cutAfter) {
+        socket->write(answer.left(*cutAfter));
+        return;
+      }
+      socket->write(answer);
       socket->disconnectFromHost();
     });
   }
@@ -190,6 +202,63 @@ TEST_F(UpdateTest, UnreachableServerWritesNothing) {
   EXPECT_TRUE(dialogs->newVersionTexts.isEmpty());
   EXPECT_EQ(IniText(), iniBefore);
   EXPECT_FALSE(IniText().contains(QStringLiteral("lupd")));
+}
+
+// The program quits while the check waits for the answer (closed by the
+// knitter or ended from outside): the check gives up without a word, and
+// the chart written at the close stays whole.
+TEST_F(UpdateTest, QuittingDuringTheCheckEndsItQuietly) {
+  const QByteArray body = "bin=999999\r\nver=9.9\r\n" + QByteArray(200, 'x');
+  const qsizetype headSize = 85;  // the answer's head for this body
+  const struct {
+    const char* name;
+    qsizetype cutAfter;
+  } answers[] = {{"no answer", 0}, {"head cut", 10}, {"body cut", headSize + 10}};
+  const struct {
+    const char* name;
+    std::function<void(app::TMainForm&)> quit;
+  } closes[] = {
+      {"closed", [](app::TMainForm& form) { form.CloseAction->trigger(); }},
+      {"ended",
+       [](app::TMainForm& form) {
+         form.SaveBeforeTermination();
+         QCoreApplication::exit(0);
+       }},
+  };
+  const QString picture = WritePicture(QStringLiteral("owl.png"), ChartImage(60, 40));
+  for (const auto& answer : answers) {
+    for (const auto& close : closes) {
+      SCOPED_TRACE(std::string(answer.name) + ", " + close.name);
+      CreateForm();
+      QFile::remove(vok::IniFileName());
+      const QString chart = ProgramFile(QStringLiteral("owl.chart"));
+      QFile::remove(chart);
+      form->LoadPicture(picture);
+      form->FFilename = chart;
+      form->show();
+      server().requests.clear();
+      server().body = body;
+      server().cutAfter = answer.cutAfter;
+      QTimer::singleShot(0, form.get(), [this] { form->CheckForUpdate(); });
+      QTimer quit;
+      QObject::connect(&quit, &QTimer::timeout, [&] {
+        if (server().requests.isEmpty() || !quit.isActive()) return;
+        quit.stop();
+        // The answer's part has been sent; give it time to arrive.
+        QTimer::singleShot(100, form.get(), [&] { close.quit(*form); });
+      });
+      quit.start(5);
+      EXPECT_EQ(QApplication::exec(), 0);
+
+      EXPECT_TRUE(dialogs->newVersionTexts.isEmpty());
+      EXPECT_FALSE(IniText().contains(QStringLiteral("lupd")));
+      iv::TImageView reread;
+      const app::TChartRead read = app::ReadChart(chart, reread);
+      EXPECT_TRUE(read.header.has_value());
+      EXPECT_FALSE(read.error);
+      EXPECT_EQ(reread.IVBitmap()->Width(), 60);
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The step sound: Qt Multimedia is loaded by the first sound, not before.
 #include "platform/stepsound.h"
 
+#include "support/vok_tools.h"
 #include "tests/common/qtapplication.h"
 
 #include <QCoreApplication>
@@ -49,8 +50,33 @@ bool MultimediaLoaded() {
   return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6Multimedia");
 }
 
+// Where the program's folder is taken to be while a test runs.
+class ProgramFolder {
+ public:
+  explicit ProgramFolder(const QString& folder) {
+    vok::OverrideProgramFilePath(folder + QStringLiteral("/quenlivar"));
+  }
+  ~ProgramFolder() { vok::OverrideProgramFilePath(QString()); }
+  ProgramFolder(const ProgramFolder&) = delete;
+  ProgramFolder& operator=(const ProgramFolder&) = delete;
+};
+
+// Runs first: once loaded, Qt Multimedia stays.
+TEST(StepSound, ModuleIsLoadedOnlyFromTheProgramsFolder) {
+  qvtest::EnsureApplication();
+  ASSERT_TRUE(QFile::exists(QStringLiteral(QV_SOUND_MODULE_FILE)));
+  QTemporaryDir folder;
+  const ProgramFolder elsewhere(folder.path());
+  platform::TStepSound sound;
+  sound.Play(WriteWav(folder, QStringLiteral("updown.wav")));
+  EXPECT_EQ(sound.Effect(), nullptr);
+  EXPECT_FALSE(MultimediaLoaded());
+  EXPECT_EQ(sound.PlayCount(), 1);
+}
+
 TEST(StepSound, FirstSoundLoadsTheSoundModuleAndPlaysTheFile) {
   qvtest::EnsureApplication();
+  const ProgramFolder program(QStringLiteral(QV_PROGRAM_FOLDER));
   QTemporaryDir folder;
   const QString wav = WriteWav(folder, QStringLiteral("updown.wav"));
   platform::TStepSound sound;

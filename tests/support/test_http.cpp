@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTcpServer>
@@ -389,3 +390,48 @@ TEST(HttpRequest, DumpsTheAnswerOnlyAfterSuccessWhenSwitchedOn) {
 }
 
 }  // namespace
+
+// Quitting the program ends every event loop, the request's own one too.
+// The request then gives up: whatever of the answer had come is dropped.
+TEST(HttpRequest, QuittingBreaksTheRequestOffWithoutAnAnswer) {
+  const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Length: 400\r\nConnection: close\r\n\r\n";
+  const QByteArray answer = head + "bin=999999" + QByteArray(390, 'x');
+  struct Case {
+    const char* name;
+    qsizetype firstBytes;  // what the server sends at once; -1: nothing ever
+    qsizetype quitAfter;   // the bytes sent when the program quits
+  };
+  const Case cases[] = {
+      {"silent server", -1, 0},
+      {"head dripping", 0, 10},
+      {"body dripping", head.size(), head.size() + 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestHttpServer server;
+    if (c.firstBytes < 0)
+      server.Route("/v", [](const HttpExchange&) { return QByteArray(); });
+    else
+      server.RouteDripping("/v", answer, c.firstBytes, 20);
+    QString response = "kept";
+    bool cancelled = false;
+    QTimer::singleShot(0, [&] {
+      try {
+        vok::HttpRequest(server.Url("/v"), QString(), true, false, QString(), QString(), QString(),
+                         QString(), response);
+      } catch (const vok::EclCancelledError&) {
+        cancelled = true;
+      }
+    });
+    QTimer quit;
+    QObject::connect(&quit, &QTimer::timeout, [&] {
+      if (server.Received().size() == 1 && server.DrippedBytesSent() >= c.quitAfter)
+        QCoreApplication::exit(0);
+    });
+    quit.start(5);
+    QCoreApplication::exec();
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(response, "kept");
+    EXPECT_LT(server.DrippedBytesSent(), answer.size());
+  }
+}

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
+#include <algorithm>
 #include <optional>
 
 namespace vok_test {
@@ -67,6 +68,24 @@ void TestHttpServer::RouteEndless(const QByteArray& path, const QByteArray& head
   fRoutes[path] = {nullptr, 0, head, filler};
 }
 
+void TestHttpServer::RouteDripping(const QByteArray& path, const QByteArray& answer,
+                                   qsizetype firstBytes, int intervalMs) {
+  fRoutes[path] = {nullptr, 0, answer, {}, firstBytes, intervalMs};
+}
+
+void TestHttpServer::Drip(QTcpSocket* socket, const Route_& route) {
+  const QByteArray answer = route.endlessHead;
+  socket->write(answer.left(route.dripFrom));
+  fDrippedBytesSent += std::min(route.dripFrom, answer.size());
+  auto* timer = new QTimer(socket);
+  connect(timer, &QTimer::timeout, socket, [this, socket, timer, answer] {
+    if (fDrippedBytesSent >= answer.size()) return timer->stop();
+    socket->write(answer.mid(fDrippedBytesSent, 1));
+    ++fDrippedBytesSent;
+  });
+  timer->start(route.dripIntervalMs);
+}
+
 void TestHttpServer::SendEndlessly(QTcpSocket* socket, const QByteArray& head,
                                    const QByteArray& filler) {
   socket->write(head);
@@ -100,6 +119,10 @@ void TestHttpServer::Serve(QTcpSocket* socket) {
 
   const QByteArray path = QUrl(QString::fromLatin1(exchange->target)).path().toLatin1();
   const auto route = fRoutes.find(path);
+  if (route != fRoutes.end() && route->second.dripFrom >= 0) {
+    Drip(socket, route->second);
+    return;
+  }
   if (route != fRoutes.end() && !route->second.handler) {
     SendEndlessly(socket, route->second.endlessHead, route->second.filler);
     return;

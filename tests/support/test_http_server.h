@@ -38,7 +38,12 @@ class TestHttpServer : public QObject {
   // Answers requests for `path` with `head`, then `filler` again and again
   // for as long as the client reads.
   void RouteEndless(const QByteArray& path, const QByteArray& head, const QByteArray& filler);
+  // Answers requests for `path` with the first `firstBytes` of `answer` at
+  // once and then one more byte every `intervalMs`.
+  void RouteDripping(const QByteArray& path, const QByteArray& answer, qsizetype firstBytes,
+                     int intervalMs);
   QString Url(const QString& pathAndQuery) const;
+  qint64 DrippedBytesSent() const { return fDrippedBytesSent; }
   qint64 EndlessBytesSent() const { return fEndlessBytesSent; }
   quint16 Port() const { return fServer.serverPort(); }
   const QList<HttpExchange>& Received() const { return fReceived; }
@@ -49,15 +54,19 @@ class TestHttpServer : public QObject {
     int delayMs = 0;
     QByteArray endlessHead;  // without a handler: the endless answer's start
     QByteArray filler;
+    qsizetype dripFrom = -1;  // with a dripped answer (in `endlessHead`): bytes sent at once
+    int dripIntervalMs = 0;
   };
   void Accept();
   void SendEndlessly(QTcpSocket* socket, const QByteArray& head, const QByteArray& filler);
+  void Drip(QTcpSocket* socket, const Route_& route);
   void Serve(QTcpSocket* socket);
 
   QTcpServer fServer;
   std::map<QByteArray, Route_> fRoutes;
   QList<HttpExchange> fReceived;
   qint64 fEndlessBytesSent = 0;
+  qint64 fDrippedBytesSent = 0;
 };
 
 }  // namespace vok_test

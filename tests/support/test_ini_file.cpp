@@ -379,6 +379,51 @@ TEST_F(IniFileTest, FileThatCannotBeReadWholeReadsAsDefaultsAndIsKept) {
   EXPECT_EQ(QFileInfo(IniPath()).symLinkTarget(), "/dev/zero");
 }
 
+// A write that would make the file too large to be read is refused: the
+// file stays as it was, readable.
+TEST_F(IniFileTest, WriteNeverGrowsTheFilePastWhatIsRead) {
+  const QByteArray nearTheCap =
+      "[common]\nwidth=800\n;" + QByteArray(vok::kProfileMaxFileBytes - 30, 'x') + "\n";
+  WriteIni(nearTheCap);
+  vok::IniWriteString(QString(), "common", "name", "owl");  // just fits
+  const QByteArray full = IniBytes();
+  EXPECT_EQ(full.size(), vok::kProfileMaxFileBytes);
+  EXPECT_THROW(vok::IniWriteString(QString(), "common", "more", "x"), vok::EIniFileException);
+  vok::IniDocument settings;
+  settings.WriteInteger("common", "width", 90000);
+  EXPECT_THROW(settings.Commit(), vok::EIniFileException);
+  EXPECT_EQ(IniBytes(), full);
+  EXPECT_EQ(vok::ReadProfileString(IniPath(), "common", "name", ""), "owl");
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"quenlivar.ini"});
+}
+
+// Fresh files that a write ended half-way left beside the settings file go
+// with the next write; nothing else does.
+TEST_F(IniFileTest, WriteRemovesFreshFilesLeftByEarlierWrites) {
+  WriteIni("[common]\nwidth=800\n");
+  const QStringList left = {".quenlivar.ini.0123abcd.tmp", ".quenlivar.ini.ffffffff.tmp"};
+  const QStringList others = {".quenlivar.ini.0123abc.tmp",   ".quenlivar.ini.0123ABCD.tmp",
+                              ".quenlivar.ini.0123abcd.tmp1", "quenlivar.ini.0123abcd.tmp",
+                              ".other.ini.0123abcd.tmp",      "quenlivar.ini.bak"};
+  for (const QString& name : left + others) {
+    QFile file(dir.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  ASSERT_TRUE(QDir(dir.path()).mkdir(".quenlivar.ini.00000000.tmp"));
+  ASSERT_TRUE(
+      QFile::link(dir.filePath("quenlivar.ini.bak"), dir.filePath(".quenlivar.ini.11111111.tmp")));
+  vok::IniWriteInteger(QString(), "common", "width", 900);
+  QStringList expected = others + QStringList{"quenlivar.ini", ".quenlivar.ini.00000000.tmp",
+                                              ".quenlivar.ini.11111111.tmp"};
+  expected.sort();
+  const QDir folder(dir.path());
+  QStringList after =
+      folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  after.sort();
+  EXPECT_EQ(after, expected);
+  EXPECT_EQ(vok::IniReadInteger(QString(), "common", "width", 0), 900);
+}
+
 TEST_F(IniFileTest, WriteThroughALinkReplacesItsTarget) {
   const QString target = dir.filePath("real.ini");
   {
