@@ -5,9 +5,9 @@
 // shows that frame, so that a quick preview drawn before it does not end
 // the time.
 
-#include "bench/common/xscreen.h"
-
 #include <optional>
+
+#include "bench/common/xscreen.h"
 
 namespace bench {
 

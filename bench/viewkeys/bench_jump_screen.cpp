@@ -51,7 +51,8 @@ void BM_HomeEndKeyReleaseToFrame4K(benchmark::State& state) {
     bench::TProgramRun run(f.server, f.program.FilePath(QStringLiteral("quenlivar")), {},
                            {QStringLiteral("QT_QPA_PLATFORM=xcb")}, f.program.FilePath(QString()));
     std::this_thread::sleep_for(300ms);
-    const std::optional<bench::TScreenPatches> top = bench::LearnKeyFrame(f.server, bench::kKeyHome);
+    const std::optional<bench::TScreenPatches> top =
+        bench::LearnKeyFrame(f.server, bench::kKeyHome);
     const std::optional<bench::TScreenPatches> bottom =
         top ? bench::LearnKeyFrame(f.server, bench::kKeyEnd) : std::nullopt;
     if (!bottom) {

@@ -78,8 +78,10 @@ void BM_ZoomKeyReleaseToFinalFrame(benchmark::State& state) {
   }
   std::vector<double> first, laterOut, laterIn;
   auto add = [&state](std::vector<double>& times, const std::optional<double>& ms) {
-    if (ms) times.push_back(*ms);
-    else state.SkipWithError("the zoomed frame did not show");
+    if (ms)
+      times.push_back(*ms);
+    else
+      state.SkipWithError("the zoomed frame did not show");
     return ms.has_value();
   };
   for (auto _ : state) {
