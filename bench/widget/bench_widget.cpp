@@ -226,7 +226,7 @@ BENCHMARK(BM_BandStepPaintOnly)
     ->Args({100, 1})
     ->Args({250, 1})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ZoomOutColdPaintOnly)->Arg(37)->Iterations(12)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZoomOutColdPaintOnly)->Arg(75)->Arg(37)->Iterations(12)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZoomWarmPaintOnly)->Arg(37)->Arg(250)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "imageviewwidget.h"
 
+#include "framecopy.h"
 #include "viewinput.h"
 #include "viewrenderer.h"
 
@@ -95,12 +96,13 @@ void TImageViewWidget::paintEvent(QPaintEvent* event) {
     if (fRenderer->Shown().isNull())
       painter.fillRect(viewport()->rect(), QColor(fView->Background()));
     else
-      painter.drawImage(0, 0, fRenderer->Shown());
+      DrawFrame(painter, fRenderer->Shown(), event->region());
     return;
   }
-  painter.drawImage(0, 0,
-                    fRenderer->Render(*fView, viewport()->size(), viewport()->devicePixelRatioF(),
-                                      fInput->Hint(), fInput->HintPos(), event->region()));
+  DrawFrame(painter,
+            fRenderer->Render(*fView, viewport()->size(), viewport()->devicePixelRatioF(),
+                              fInput->Hint(), fInput->HintPos(), event->region()),
+            event->region());
   if (fRenderer->ShowsPreview()) ScheduleFullQuality();
   if (!fBuildAhead.isActive()) fBuildAhead.start();
 }

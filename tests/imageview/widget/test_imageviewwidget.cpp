@@ -558,6 +558,25 @@ TEST_P(BandStepRepaintTest, AStepRepaintsOnlyWhatItChanges) {
   }
 }
 
+// A view that lies inside its window, away from the corner: the window
+// shows the view's frame in the view's place, also after a scroll.
+TEST_F(ImageViewWidgetTest, AViewInsideAWindowShowsItsFrameInItsPlace) {
+  QWidget window;
+  window.resize(400, 320);
+  auto* inner = new TImageViewWidget(&window);
+  inner->setGeometry(17, 23, 320, 240);
+  inner->View().SetSelectionOptions(kChartOptions);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  Load(*inner, NoisePicture(700, 900, 46, QImage::Format_BGR888));
+  inner->View().Select(0, 300, 699, 333);
+  for (const int viewY : {0, 250, 240}) {
+    inner->View().SetViewY(viewY);
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    ASSERT_EQ(widgettest::OnScreen(*inner), Shown(*inner)) << "view at " << viewY;
+  }
+}
+
 // Steps that follow each other faster than the window paints: a step
 // within sight, then one that scrolls, then the paint; the band's old
 // places still waiting for their repaint move with the scroll.
