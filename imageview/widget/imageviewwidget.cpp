@@ -99,10 +99,13 @@ void TImageViewWidget::paintEvent(QPaintEvent* event) {
       DrawFrame(painter, fRenderer->Shown(), event->region());
     return;
   }
-  DrawFrame(painter,
-            fRenderer->Render(*fView, viewport()->size(), viewport()->devicePixelRatioF(),
-                              fInput->Hint(), fInput->HintPos(), event->region()),
-            event->region());
+  // Drawn straight into the window where it can be; painted there otherwise.
+  const double dpr = viewport()->devicePixelRatioF();
+  const std::optional<WindowImage> window = PlainWindowImage(painter, dpr);
+  const QImage& frame = fRenderer->Render(*fView, viewport()->size(), dpr, fInput->Hint(),
+                                          fInput->HintPos(), event->region(),
+                                          window ? &*window : nullptr);
+  if (!window) painter.drawImage(0, 0, frame);
   if (fRenderer->ShowsPreview()) ScheduleFullQuality();
   if (!fBuildAhead.isActive()) fBuildAhead.start();
 }
