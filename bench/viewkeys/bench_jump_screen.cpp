@@ -14,10 +14,8 @@
 
 #include <thread>
 
-#include "bench/common/benchprogram.h"
-#include "bench/common/chartpicture.h"
 #include "bench/common/keytoframe.h"
-#include "bench/common/programfolder.h"
+#include "bench/common/screenprogram.h"
 
 namespace {
 
@@ -27,29 +25,16 @@ constexpr int kScreenWidth = 3840;
 constexpr int kScreenHeight = 2160;
 constexpr int kJumps = 15;  // each way
 
-// The server first: the program set-up empties PATH, which starting Xvfb
-// needs.
-struct Fixture {
-  bench::TXServer server{kScreenWidth, kScreenHeight};
-  bench::TBenchProgram program{"bench_jump_screen"};
-
-  Fixture() {
-    if (!server.Ready()) return;
-    bench::PrepareProgramFolder(program, QStringLiteral(QV_PROGRAM_FILE),
-                                bench::ChartPicture(6000, 4000, false), server.ScreenRect());
-  }
-};
-
 void BM_HomeEndKeyReleaseToFrame4K(benchmark::State& state) {
-  static Fixture f;
+  static bench::TScreenProgram f("bench_jump_screen", QStringLiteral(QV_PROGRAM_FILE), kScreenWidth,
+                                 kScreenHeight);
   if (!f.server.Ready()) {
     state.SkipWithError("Xvfb is not installed");
     return;
   }
   std::vector<double> home, end;
   {
-    bench::TProgramRun run(f.server, f.program.FilePath(QStringLiteral("quenlivar")), {},
-                           {QStringLiteral("QT_QPA_PLATFORM=xcb")}, f.program.FilePath(QString()));
+    const auto run = f.Start();
     std::this_thread::sleep_for(300ms);
     const std::optional<bench::TScreenPatches> top =
         bench::LearnKeyFrame(f.server, bench::kKeyHome);
@@ -75,12 +60,9 @@ void BM_HomeEndKeyReleaseToFrame4K(benchmark::State& state) {
   }
   f.server.WaitUntilStill(200ms, 5s);
   const std::vector<double> floor = f.server.DrawingFloor(kJumps);
-  state.counters["home_min_ms"] = bench::Min(home);
-  state.counters["home_median_ms"] = bench::Median(home);
-  state.counters["end_min_ms"] = bench::Min(end);
-  state.counters["end_median_ms"] = bench::Median(end);
-  state.counters["floor_min_ms"] = bench::Min(floor);
-  state.counters["floor_median_ms"] = bench::Median(floor);
+  bench::SetMinMedian(state, "home", home);
+  bench::SetMinMedian(state, "end", end);
+  bench::SetMinMedian(state, "floor", floor);
 }
 
 BENCHMARK(BM_HomeEndKeyReleaseToFrame4K)->Unit(benchmark::kMillisecond)->Iterations(1);

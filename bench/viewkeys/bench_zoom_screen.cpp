@@ -15,10 +15,8 @@
 
 #include <thread>
 
-#include "bench/common/benchprogram.h"
-#include "bench/common/chartpicture.h"
 #include "bench/common/keytoframe.h"
-#include "bench/common/programfolder.h"
+#include "bench/common/screenprogram.h"
 
 namespace {
 
@@ -29,32 +27,13 @@ constexpr int kScreenHeight = 1080;
 constexpr int kRounds = 9;
 constexpr int kLaterZooms = 3;  // zooms in and out after the first, each round
 
-// The server first: the program set-up empties PATH, which starting Xvfb
-// needs.
-struct Fixture {
-  bench::TXServer server{kScreenWidth, kScreenHeight};
-  bench::TBenchProgram program{"bench_zoom_screen"};
-
-  Fixture() {
-    if (!server.Ready()) return;
-    bench::PrepareProgramFolder(program, QStringLiteral(QV_PROGRAM_FILE),
-                                bench::ChartPicture(6000, 4000, false), server.ScreenRect());
-  }
-
-  std::unique_ptr<bench::TProgramRun> Start() const {
-    return std::make_unique<bench::TProgramRun>(
-        server, program.FilePath(QStringLiteral("quenlivar")), QStringList{},
-        QStringList{QStringLiteral("QT_QPA_PLATFORM=xcb")}, program.FilePath(QString()));
-  }
-};
-
 // The frames after keypad − from 100 % and after keypad + back.
 struct ZoomFrames {
   bench::TScreenPatches out;
   bench::TScreenPatches in;
 };
 
-std::optional<ZoomFrames> LearnZoomFrames(const Fixture& f) {
+std::optional<ZoomFrames> LearnZoomFrames(const bench::TScreenProgram& f) {
   const auto run = f.Start();
   std::this_thread::sleep_for(300ms);
   std::optional<bench::TScreenPatches> out =
@@ -66,7 +45,8 @@ std::optional<ZoomFrames> LearnZoomFrames(const Fixture& f) {
 }
 
 void BM_ZoomKeyReleaseToFinalFrame(benchmark::State& state) {
-  static Fixture f;
+  static bench::TScreenProgram f("bench_zoom_screen", QStringLiteral(QV_PROGRAM_FILE), kScreenWidth,
+                                 kScreenHeight);
   if (!f.server.Ready()) {
     state.SkipWithError("Xvfb is not installed");
     return;
@@ -103,14 +83,10 @@ void BM_ZoomKeyReleaseToFinalFrame(benchmark::State& state) {
   }
   f.server.WaitUntilStill(200ms, 5s);
   const std::vector<double> floor = f.server.DrawingFloor(kRounds * kLaterZooms);
-  state.counters["first_out_min_ms"] = bench::Min(first);
-  state.counters["first_out_median_ms"] = bench::Median(first);
-  state.counters["later_out_min_ms"] = bench::Min(laterOut);
-  state.counters["later_out_median_ms"] = bench::Median(laterOut);
-  state.counters["later_in_min_ms"] = bench::Min(laterIn);
-  state.counters["later_in_median_ms"] = bench::Median(laterIn);
-  state.counters["floor_min_ms"] = bench::Min(floor);
-  state.counters["floor_median_ms"] = bench::Median(floor);
+  bench::SetMinMedian(state, "first_out", first);
+  bench::SetMinMedian(state, "later_out", laterOut);
+  bench::SetMinMedian(state, "later_in", laterIn);
+  bench::SetMinMedian(state, "floor", floor);
 }
 
 BENCHMARK(BM_ZoomKeyReleaseToFinalFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
