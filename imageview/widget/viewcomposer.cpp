@@ -75,9 +75,9 @@ void ComposeView(const FrameRows& frame, const ComposeParams& params, QImage& ta
       composeRow(y, out);
       // The row is still in the cache: the copy costs little more than its writes.
       if (copy)
-        std::memcpy(copy->bits + copy->stride * (y + copy->offset.y()) +
-                        (left + copy->offset.x()) * 4,
-                    out + left, size_t(end - left) * 4);
+        std::memcpy(
+            copy->bits + copy->stride * (y + copy->offset.y()) + (left + copy->offset.x()) * 4,
+            out + left, size_t(end - left) * 4);
     }
   });
 }
