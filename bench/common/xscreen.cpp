@@ -253,17 +253,30 @@ TScreenPatches::TScreenPatches(const TXServer& server, const std::vector<uint32_
 std::optional<Clock::time_point> TScreenPatches::WaitForMatch(std::chrono::milliseconds limit) const {
   const Clock::time_point deadline = Clock::now() + limit;
   size_t next = 0;  // patches before this one matched already
+  // The moment the last patch seen to differ was first seen to match: the
+  // frame showed then, as the screen changes at once. The patches after it
+  // are only read to make sure, which takes a grab each, and does not count.
+  std::optional<Clock::time_point> matched;
+  bool waiting = false;  // the patch at `next` was seen to differ
   while (Clock::now() < deadline) {
-    while (next < fPatches.size() && fServer.Grab(fPatches[next].area) == fPatches[next].pixels)
+    if (next < fPatches.size()) {
+      const bool same = fServer.Grab(fPatches[next].area) == fPatches[next].pixels;
+      const Clock::time_point seen = Clock::now();
+      if (!same) {
+        waiting = true;
+        continue;
+      }
+      if (waiting || !matched) matched = seen;
+      waiting = false;
       ++next;
-    if (next == fPatches.size()) {
-      // Every patch matched once; a last pass confirms they match together.
-      const Clock::time_point matched = Clock::now();
-      bool all = true;
-      for (const Patch& patch : fPatches) all = all && fServer.Grab(patch.area) == patch.pixels;
-      if (all) return matched;
-      next = 0;
+      continue;
     }
+    // Every patch matched once; a last pass confirms they match together.
+    bool all = true;
+    for (const Patch& patch : fPatches) all = all && fServer.Grab(patch.area) == patch.pixels;
+    if (all) return matched;
+    next = 0;
+    matched.reset();
   }
   return std::nullopt;
 }

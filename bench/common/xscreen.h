@@ -101,8 +101,9 @@ class TScreenPatches {
                  const std::vector<uint32_t>& settled, int size = 8);
 
   int Count() const { return static_cast<int>(fPatches.size()); }
-  // Polls until every patch shows the settled pixels; the moment it did,
-  // or nothing after `limit`.
+  // Polls until every patch shows the settled pixels; the moment it did
+  // (when the last patch that differed was first seen to match), or
+  // nothing after `limit`.
   std::optional<Clock::time_point> WaitForMatch(std::chrono::milliseconds limit) const;
 
  private:

@@ -13,10 +13,7 @@
 
 #include <thread>
 
-#include "bench/common/benchprogram.h"
-#include "bench/common/chartpicture.h"
-#include "bench/common/programfolder.h"
-#include "bench/common/xscreen.h"
+#include "bench/common/screenprogram.h"
 
 namespace {
 
@@ -26,29 +23,16 @@ constexpr int kScreenWidth = 1920;
 constexpr int kScreenHeight = 1080;
 constexpr int kSteps = 25;
 
-// The server first: the program set-up empties PATH, which starting Xvfb
-// needs.
-struct Fixture {
-  bench::TXServer server{kScreenWidth, kScreenHeight};
-  bench::TBenchProgram program{"bench_rowstep_screen"};
-
-  Fixture() {
-    if (!server.Ready()) return;
-    bench::PrepareProgramFolder(program, QStringLiteral(QV_PROGRAM_FILE),
-                                bench::ChartPicture(6000, 4000, false), server.ScreenRect());
-  }
-};
-
 void BM_RowStepKeyReleaseToScreen(benchmark::State& state) {
-  static Fixture f;
+  static bench::TScreenProgram f("bench_rowstep_screen", QStringLiteral(QV_PROGRAM_FILE),
+                                 kScreenWidth, kScreenHeight);
   if (!f.server.Ready()) {
     state.SkipWithError("Xvfb is not installed");
     return;
   }
   std::vector<double> steps;
   {
-    bench::TProgramRun run(f.server, f.program.FilePath(QStringLiteral("quenlivar")), {},
-                           {QStringLiteral("QT_QPA_PLATFORM=xcb")}, f.program.FilePath(QString()));
+    const auto run = f.Start();
     std::this_thread::sleep_for(300ms);
     if (!f.server.WaitUntilStill(700ms, 20s)) {
       state.SkipWithError("the program's window did not settle");
@@ -73,10 +57,8 @@ void BM_RowStepKeyReleaseToScreen(benchmark::State& state) {
   }
   f.server.WaitUntilStill(200ms, 5s);
   const std::vector<double> floor = f.server.DrawingFloor(kSteps);
-  state.counters["step_min_ms"] = bench::Min(steps);
-  state.counters["step_median_ms"] = bench::Median(steps);
-  state.counters["floor_min_ms"] = bench::Min(floor);
-  state.counters["floor_median_ms"] = bench::Median(floor);
+  bench::SetMinMedian(state, "step", steps);
+  bench::SetMinMedian(state, "floor", floor);
   state.counters["ratio_median"] = bench::Median(steps) / bench::Median(floor);
 }
 

@@ -5,10 +5,9 @@
 // polled with XGetImage until they show the frame learnt from a first
 // launch).
 //
-// BM_StartupToScreen_ChartVsReaderPlusBareWindow: the start with a 24 MP
-// default chart against the chart reader alone plus a bare Qt program
-// that shows an empty window, both executed the same way (the reader until
-// it exits).
+// BM_StartupToScreen_ChartVsBareWindow: the start with a 24 MP default
+// chart against one launch of a bare Qt program that shows an empty window
+// of the same size, executed and timed the same way.
 // BM_StartupToScreen_PictureVsFeh: the start with the same picture as a PNG
 // and as a JPEG file against feh (Imlib2) showing the file in a window of
 // the same size, and the start with the chart against feh on the PNG.
@@ -19,7 +18,6 @@
 
 #include <QFile>
 #include <QImage>
-
 #include <memory>
 #include <optional>
 
@@ -42,13 +40,13 @@ struct Fixture {
   bench::TXServer server{kScreenWidth, kScreenHeight};
   bench::TBenchProgram program{"bench_startup"};
   QString programFile = program.FilePath(QStringLiteral("quenlivar"));
-  QString chart, png, jpeg;
+  QString png, jpeg;
 
   Fixture() {
     if (!server.Ready()) return;
     const QImage picture = bench::ChartPicture(6000, 4000, false);
-    chart = bench::PrepareProgramFolder(program, QStringLiteral(QV_PROGRAM_FILE), picture,
-                                        server.ScreenRect());
+    bench::PrepareProgramFolder(program, QStringLiteral(QV_PROGRAM_FILE), picture,
+                                server.ScreenRect());
     png = program.FilePath(QStringLiteral("chart.png"));
     jpeg = program.FilePath(QStringLiteral("chart.jpg"));
     picture.save(png);
@@ -56,7 +54,9 @@ struct Fixture {
   }
 
   bench::TLaunch Quenlivar(const QStringList& arguments) const {
-    return {programFile, arguments, {QStringLiteral("QT_QPA_PLATFORM=xcb")},
+    return {programFile,
+            arguments,
+            {QStringLiteral("QT_QPA_PLATFORM=xcb")},
             program.FilePath(QString())};
   }
   bench::TLaunch Feh(const QString& file) const {
@@ -89,7 +89,7 @@ bool Add(Times& times, const std::optional<double>& ms, benchmark::State& state,
   return true;
 }
 
-void BM_StartupToScreen_ChartVsReaderPlusBareWindow(benchmark::State& state) {
+void BM_StartupToScreen_ChartVsBareWindow(benchmark::State& state) {
   Fixture& f = Shared();
   if (!f.server.Ready()) {
     state.SkipWithError("Xvfb is not installed");
@@ -105,26 +105,17 @@ void BM_StartupToScreen_ChartVsReaderPlusBareWindow(benchmark::State& state) {
     state.SkipWithError("a program showed nothing");
     return;
   }
-  Times program, reader, window;
+  Times program, window;
   for (auto _ : state) {
     if (!Add(program, quenlivar.TimeOnce(), state, "the program")) return;
     if (!Add(window, bare.TimeOnce(), state, "the bare window")) return;
-    bench::TProgramRun read(f.server, QStringLiteral(QV_CHART_READER_FILE), {f.chart});
-    const std::optional<bench::Clock::time_point> end = read.WaitForExit(std::chrono::seconds(20));
-    if (!end) {
-      state.SkipWithError("the chart reader failed");
-      return;
-    }
-    reader.ms.push_back(bench::Milliseconds(read.StartTime(), *end));
   }
   state.counters["program_min_ms"] = program.Min();
   state.counters["program_median_ms"] = program.Median();
-  state.counters["reader_min_ms"] = reader.Min();
-  state.counters["reader_median_ms"] = reader.Median();
   state.counters["bare_window_min_ms"] = window.Min();
   state.counters["bare_window_median_ms"] = window.Median();
-  state.counters["ratio_min"] = program.Min() / (reader.Min() + window.Min());
-  state.counters["ratio_median"] = program.Median() / (reader.Median() + window.Median());
+  state.counters["ratio_min"] = program.Min() / window.Min();
+  state.counters["ratio_median"] = program.Median() / window.Median();
 }
 
 void BM_StartupToScreen_PictureVsFeh(benchmark::State& state) {
@@ -170,9 +161,7 @@ void BM_StartupToScreen_PictureVsFeh(benchmark::State& state) {
   state.counters["chart_to_feh_png_median"] = chart.Median() / feh.Median();
 }
 
-BENCHMARK(BM_StartupToScreen_ChartVsReaderPlusBareWindow)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(15);
+BENCHMARK(BM_StartupToScreen_ChartVsBareWindow)->Unit(benchmark::kMillisecond)->Iterations(15);
 BENCHMARK(BM_StartupToScreen_PictureVsFeh)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 }  // namespace

@@ -10,7 +10,8 @@
 //   repaints what changed.
 // - BM_ZoomOutColdPaintOnly: the first zoom-out right after the picture is
 //   shown, before spare time has built any reduced copy: until the
-//   full-quality frame is painted (at 37 % the half-size copy it needs is
+//   full-quality frame is painted (75 % is the keypad's step from 100 %,
+//   drawn from the picture itself; at 37 % the half-size copy it needs is
 //   read from the picture's rows as the frame draws; a zoom-out two
 //   halvings or more away shows a quick preview first).
 // - BM_ZoomWarmPaintOnly: a zoom from 55 % once the reduced copies are
@@ -186,7 +187,7 @@ double ZoomMilliseconds(TImageViewWidget& widget, double zoom) {
   return Milliseconds(timer);
 }
 
-// Target: 10 ms at 37 %.
+// Target: 10 ms at 75 % and at 37 %.
 void BM_ZoomOutColdPaintOnly(benchmark::State& state) {
   const double zoom = double(state.range(0));
   std::vector<double> times;
@@ -226,7 +227,7 @@ BENCHMARK(BM_BandStepPaintOnly)
     ->Args({100, 1})
     ->Args({250, 1})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ZoomOutColdPaintOnly)->Arg(37)->Iterations(12)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZoomOutColdPaintOnly)->Arg(75)->Arg(37)->Iterations(12)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZoomWarmPaintOnly)->Arg(37)->Arg(250)->Unit(benchmark::kMillisecond);
 
 }  // namespace

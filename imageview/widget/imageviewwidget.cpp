@@ -1,5 +1,6 @@
 #include "imageviewwidget.h"
 
+#include "framecopy.h"
 #include "viewinput.h"
 #include "viewrenderer.h"
 
@@ -100,12 +101,16 @@ void TImageViewWidget::paintEvent(QPaintEvent* event) {
     if (fRenderer->Shown().isNull())
       painter.fillRect(viewport()->rect(), QColor(fView->Background()));
     else
-      painter.drawImage(0, 0, fRenderer->Shown());
+      DrawFrame(painter, fRenderer->Shown(), event->region());
     return;
   }
-  painter.drawImage(0, 0,
-                    fRenderer->Render(*fView, viewport()->size(), viewport()->devicePixelRatioF(),
-                                      fInput->Hint(), fInput->HintPos(), event->region()));
+  // Drawn straight into the window where it can be; painted there otherwise.
+  const double dpr = viewport()->devicePixelRatioF();
+  const std::optional<WindowImage> window = PlainWindowImage(painter, dpr);
+  const QImage& frame = fRenderer->Render(*fView, viewport()->size(), dpr, fInput->Hint(),
+                                          fInput->HintPos(), event->region(),
+                                          window ? &*window : nullptr);
+  if (!window) painter.drawImage(0, 0, frame);
   if (fRenderer->ShowsPreview()) ScheduleFullQuality();
   if (!fBuildAhead.isActive()) fBuildAhead.start();
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace iv {
 namespace {
@@ -29,7 +30,7 @@ void MarkRun(uint32_t* out, int from, int to, int markedParity) {
 }  // namespace
 
 void ComposeView(const FrameRows& frame, const ComposeParams& params, QImage& target,
-                 const QRect& area) {
+                 const QRect& area, const RowCopy* copy) {
   const QRect client = area.isNull() ? target.rect() : area & target.rect();
   if (client.isEmpty()) return;
   const QRect picture = QRect(params.picturePos, frame.Rect().size()) & client;
@@ -43,32 +44,40 @@ void ComposeView(const FrameRows& frame, const ComposeParams& params, QImage& ta
   const int end = client.right() + 1;
   uchar* const bits = target.bits();
   const qsizetype stride = target.bytesPerLine();
+  auto composeRow = [&](int y, uint32_t* out) {
+    if (y < picture.top() || y > picture.bottom() || picture.isEmpty()) {
+      std::fill(out + left, out + end, background);
+      return;
+    }
+    std::fill(out + left, out + picture.left(), background);
+    std::fill(out + picture.right() + 1, out + end, background);
+    uint32_t* row = out + picture.left();
+    frame.Read(y - params.picturePos.y(), picture.left() - params.picturePos.x(), picture.width(),
+               row);
+    if (!params.pictureOpaque) {
+      for (int x = 0; x < picture.width(); ++x) row[x] = OverBackground(row[x], background);
+    }
+    if (!mark) return;
+    // Display pixel (X, Y) is marked when X + Y is even, so that the marks
+    // move with the picture when it scrolls.
+    const int markedParity = (shiftX + shiftY + y) & 1;
+    const bool inBandRows = y >= band.top() && y <= band.bottom() && !band.isEmpty();
+    if (inBandRows) {
+      MarkRun(out, picture.left(), band.left(), markedParity);
+      MarkRun(out, band.right() + 1, picture.right() + 1, markedParity);
+    } else {
+      MarkRun(out, picture.left(), picture.right() + 1, markedParity);
+    }
+  };
   ParallelRows(client.height(), 32, [&](int begin, int stop) {
     for (int y = client.top() + begin; y < client.top() + stop; ++y) {
       auto* out = reinterpret_cast<uint32_t*>(bits + stride * y);
-      if (y < picture.top() || y > picture.bottom() || picture.isEmpty()) {
-        std::fill(out + left, out + end, background);
-        continue;
-      }
-      std::fill(out + left, out + picture.left(), background);
-      std::fill(out + picture.right() + 1, out + end, background);
-      uint32_t* row = out + picture.left();
-      frame.Read(y - params.picturePos.y(), picture.left() - params.picturePos.x(),
-                 picture.width(), row);
-      if (!params.pictureOpaque) {
-        for (int x = 0; x < picture.width(); ++x) row[x] = OverBackground(row[x], background);
-      }
-      if (!mark) continue;
-      // Display pixel (X, Y) is marked when X + Y is even, so that the marks
-      // move with the picture when it scrolls.
-      const int markedParity = (shiftX + shiftY + y) & 1;
-      const bool inBandRows = y >= band.top() && y <= band.bottom() && !band.isEmpty();
-      if (inBandRows) {
-        MarkRun(out, picture.left(), band.left(), markedParity);
-        MarkRun(out, band.right() + 1, picture.right() + 1, markedParity);
-      } else {
-        MarkRun(out, picture.left(), picture.right() + 1, markedParity);
-      }
+      composeRow(y, out);
+      // The row is still in the cache: the copy costs little more than its writes.
+      if (copy)
+        std::memcpy(
+            copy->bits + copy->stride * (y + copy->offset.y()) + (left + copy->offset.x()) * 4,
+            out + left, size_t(end - left) * 4);
     }
   });
 }

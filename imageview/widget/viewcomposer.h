@@ -23,14 +23,22 @@ struct ComposeParams {
   QRgb background = 0xFFF0F0F0;
 };
 
+// Another image that takes each row of the composed area as soon as it is
+// done, moved by `offset`; it holds the whole area moved so.
+struct RowCopy {
+  uchar* bits = nullptr;
+  qsizetype stride = 0;
+  QPoint offset;
+};
+
 // Fills `area` of target (all of it when null) with the background colour
 // and the part of `frame` that lies there when drawn at picturePos; the
 // rest of target is left as it is. With markOuter and a band, the picture
 // pixels outside the band whose display column plus row (counted from the
 // zoomed picture's corner, so that the marks move with the picture) is
 // even are painted kOuterMarkColor. target must be 32-bit (RGB32 or
-// ARGB32 premultiplied).
+// ARGB32 premultiplied). With `copy`, every row composed goes there too.
 void ComposeView(const FrameRows& frame, const ComposeParams& params, QImage& target,
-                 const QRect& area = QRect());
+                 const QRect& area = QRect(), const RowCopy* copy = nullptr);
 
 }  // namespace iv

@@ -1,6 +1,7 @@
 #include "viewrenderer.h"
 
 #include "imageview/model/imageview.h"
+#include "bandinteraction.h"
 #include "viewcomposer.h"
 #include "viewmapping.h"
 #include "viewoverlay.h"
@@ -55,6 +56,19 @@ QImage WithAlpha(const TIVBitmap& bitmap) {
     for (int x = 0; x < width; ++x) out[x * 4 + 3] = a[x];
   }
   return std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// Where the overlays may have painted over the composed pixels: around the
+// band, or everywhere when a grid, a background pattern or a hint is
+// drawn (device pixels).
+QRegion OverlaidRegion(const TImageView& view, const ViewScene& scene, const QString& hint) {
+  const bool plainBackground = view.BackgroundStyle() == TIVBackgroundStyle::ivbsSolid ||
+                               view.BackgroundStyle() == TIVBackgroundStyle::ivbsCropped;
+  if (!plainBackground || !hint.isEmpty() || (scene.grid && !scene.picturePlace.isEmpty()))
+    return QRect(QPoint(0, 0), scene.client);
+  if (!scene.bandVisible || scene.picturePlace.isEmpty()) return {};
+  const int margin = (kBandOutlineWidth + kGripSize + 1) * PixelUnit(scene.dpr);
+  return scene.band.adjusted(-margin, -margin, margin, margin);
 }
 
 }  // namespace
@@ -121,7 +135,8 @@ void ViewRenderer::Scroll(QPoint delta) {
 }
 
 const QImage& ViewRenderer::Render(const TImageView& view, QSize client, double dpr,
-                                   const QString& hint, QPoint hintPos, const QRegion& asked) {
+                                   const QString& hint, QPoint hintPos, const QRegion& asked,
+                                   const WindowImage* window) {
   const ViewScene scene = Scene(view, client, dpr, hint, hintPos);
   QRegion region = DeviceRegion(asked, dpr);
   if (fShown.size() != scene.client || fShown.devicePixelRatio() != dpr) {
@@ -150,7 +165,12 @@ const QImage& ViewRenderer::Render(const TImageView& view, QSize client, double 
     params.band = scene.band;
     params.markOuter = scene.markOuter;
   }
-  for (const QRect& part : region) ComposeView(*frame, params, fShown, part);
+  const QRegion copied = window ? region & window->area : QRegion();
+  if (window) {
+    const RowCopy copy{window->image->bits(), window->image->bytesPerLine(), window->offset};
+    for (const QRect& part : copied) ComposeView(*frame, params, fShown, part, &copy);
+  }
+  for (const QRect& part : region - copied) ComposeView(*frame, params, fShown, part);
 
   // The background's pattern and the hint in logical pixels, the grid and
   // the band in device pixels, so that they lie on the picture's pixels.
@@ -170,6 +190,8 @@ const QImage& ViewRenderer::Render(const TImageView& view, QSize client, double 
     painter.restore();
   }
   PaintHint(painter, hint, hintPos, clientRect);
+  painter.end();
+  if (window) CopyToWindow(fShown, *window, copied & OverlaidRegion(view, scene, hint));
   return fShown;
 }
 

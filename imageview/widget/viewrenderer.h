@@ -8,6 +8,7 @@
 // before (moved by Scroll).
 
 #include "framecache.h"
+#include "framecopy.h"
 #include "picturelevels.h"
 #include "viewscene.h"
 
@@ -26,9 +27,12 @@ class TImageView;
 class ViewRenderer {
  public:
   // Draws `region` (logical client coordinates) of the view into the
-  // image, which has the client's size in device pixels.
+  // image, which has the client's size in device pixels. With `window`,
+  // the pixels drawn are put into the window image too (those it may take),
+  // each row as soon as it is done.
   const QImage& Render(const TImageView& view, QSize client, double dpr, const QString& hint,
-                       QPoint hintPos, const QRegion& region);
+                       QPoint hintPos, const QRegion& region,
+                       const WindowImage* window = nullptr);
   // The image drawn last.
   const QImage& Shown() const { return fShown; }
   // Moves the pixels of the image by delta device pixels, as the screen's

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -574,6 +575,69 @@ TEST_P(BandStepRepaintTest, AStepRepaintsOnlyWhatItChanges) {
     painted.Take();  // the look drawn afresh is no step's repaint
   }
 }
+
+// A view that lies inside its window, away from the corner: the window
+// shows the view's frame in the view's place, also after a scroll.
+TEST_F(ImageViewWidgetTest, AViewInsideAWindowShowsItsFrameInItsPlace) {
+  QWidget window;
+  window.resize(400, 320);
+  auto* inner = new TImageViewWidget(&window);
+  inner->setGeometry(17, 23, 320, 240);
+  inner->View().SetSelectionOptions(kChartOptions);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  Load(*inner, NoisePicture(700, 900, 46, QImage::Format_BGR888));
+  inner->View().Select(0, 300, 699, 333);
+  for (const int viewY : {0, 250, 240}) {
+    inner->View().SetViewY(viewY);
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    ASSERT_EQ(widgettest::OnScreen(*inner), Shown(*inner)) << "view at " << viewY;
+  }
+}
+
+struct OverlayCase {
+  const char* name;
+  double zoom;
+  bool grid;
+  TIVBackgroundStyle background;
+  bool dragging;  // the hint is shown
+};
+
+void PrintTo(const OverlayCase& c, std::ostream* os) { *os << c.name; }
+
+class OverlayOnScreenTest : public ImageViewWidgetTest,
+                            public ::testing::WithParamInterface<OverlayCase> {};
+
+// What is drawn over the picture (band frame, grid, background pattern,
+// hint) reaches the window as well as the picture's pixels do.
+TEST_P(OverlayOnScreenTest, TheWindowShowsTheViewAsDrawn) {
+  const OverlayCase c = GetParam();
+  Load(*widget, NoisePicture(200, 150, 47, QImage::Format_BGR888));
+  View().EnableInteractionHints = true;
+  View().SetZoom(c.zoom);
+  View().SetDisplayGrid(c.grid);
+  View().SetBackgroundStyle(c.background);
+  View().Select(10, 20, 110, 40);
+  View().SetViewX(0);
+  View().SetViewY(0);
+  if (c.dragging) {
+    const QPoint grip = MappingOf(View()).ClientRect(BandOf(View())).bottomLeft() + QPoint(40, 1);
+    QTest::mousePress(widget->viewport(), Qt::LeftButton, {}, grip);
+    QTest::mouseMove(widget->viewport(), grip + QPoint(0, 12));
+  }
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  EXPECT_EQ(widgettest::OnScreen(*widget), Shown());
+  if (c.dragging) QTest::mouseRelease(widget->viewport(), Qt::LeftButton, {}, QPoint(50, 50));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Overlays, OverlayOnScreenTest,
+    ::testing::Values(
+        OverlayCase{"BandOnly", 100, false, TIVBackgroundStyle::ivbsSolid, false},
+        OverlayCase{"Grid", 800, true, TIVBackgroundStyle::ivbsSolid, false},
+        OverlayCase{"BackgroundPattern", 50, false, TIVBackgroundStyle::ivbsDiagCross, false},
+        OverlayCase{"Hint", 100, false, TIVBackgroundStyle::ivbsSolid, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Steps that follow each other faster than the window paints: a step
 // within sight, then one that scrolls, then the paint; the band's old

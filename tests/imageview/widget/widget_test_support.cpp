@@ -56,7 +56,13 @@ void Load(iv::TImageViewWidget& widget, const QImage& picture) {
 }
 
 QImage Drawn(iv::TImageViewWidget& widget) {
-  QImage image = widget.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  // A 24-bit image: the view paints its frame onto it with QPainter, not by
+  // the row copies that put it into a window, so that those are checked.
+  const double dpr = widget.viewport()->devicePixelRatioF();
+  QImage image(widget.viewport()->size() * dpr, QImage::Format_RGB888);
+  image.setDevicePixelRatio(dpr);
+  widget.viewport()->render(&image);
+  image = image.convertToFormat(QImage::Format_RGB32);
   image.setDevicePixelRatio(1.0);
   return image;
 }

@@ -1,0 +1,32 @@
+#include "bench/common/keytoframe.h"
+
+namespace bench {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::chrono::milliseconds kKeyHeld = 20ms;
+
+}  // namespace
+
+std::optional<TScreenPatches> LearnKeyFrame(const TXServer& server, unsigned long keysym) {
+  if (!server.WaitUntilStill(300ms, 10s)) return std::nullopt;
+  const std::vector<uint32_t> before = server.Grab(server.ScreenRect());
+  server.PressAndRelease(keysym, kKeyHeld);
+  if (!server.WaitUntilStill(500ms, 10s)) return std::nullopt;
+  TScreenPatches frame(server, before, server.Grab(server.ScreenRect()));
+  if (frame.Count() == 0) return std::nullopt;
+  return frame;
+}
+
+std::optional<double> TimeKeyToFrame(const TXServer& server, unsigned long keysym,
+                                     const TScreenPatches& frame) {
+  server.WaitUntilStill(150ms, 5s);
+  const Clock::time_point released = server.PressAndRelease(keysym, kKeyHeld);
+  const std::optional<Clock::time_point> shown = frame.WaitForMatch(5s);
+  if (!shown) return std::nullopt;
+  return Milliseconds(released, *shown);
+}
+
+}  // namespace bench

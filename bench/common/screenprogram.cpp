@@ -1,0 +1,25 @@
+#include "bench/common/screenprogram.h"
+
+#include "bench/common/chartpicture.h"
+#include "bench/common/programfolder.h"
+
+namespace bench {
+
+TScreenProgram::TScreenProgram(const char* name, const QString& programFile, int width, int height)
+    : server(width, height), program(name) {
+  if (!server.Ready()) return;
+  PrepareProgramFolder(program, programFile, ChartPicture(6000, 4000, false), server.ScreenRect());
+}
+
+std::unique_ptr<TProgramRun> TScreenProgram::Start() const {
+  return std::make_unique<TProgramRun>(
+      server, program.FilePath(QStringLiteral("quenlivar")), QStringList{},
+      QStringList{QStringLiteral("QT_QPA_PLATFORM=xcb")}, program.FilePath(QString()));
+}
+
+void SetMinMedian(benchmark::State& state, const std::string& name, const std::vector<double>& ms) {
+  state.counters[name + "_min_ms"] = Min(ms);
+  state.counters[name + "_median_ms"] = Median(ms);
+}
+
+}  // namespace bench

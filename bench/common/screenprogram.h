@@ -1,0 +1,31 @@
+#pragma once
+// The real program on a screen of the benchmark's own: an Xvfb server of
+// the given size, then a program folder with a copy of the program and its
+// 24 MP default chart, the window over the whole screen. The server comes
+// first: the program set-up empties PATH, which starting Xvfb needs.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/common/benchprogram.h"
+#include "bench/common/xscreen.h"
+
+namespace bench {
+
+struct TScreenProgram {
+  TXServer server;
+  TBenchProgram program;
+
+  // Nothing is prepared when the server is not Ready().
+  TScreenProgram(const char* name, const QString& programFile, int width, int height);
+  // Starts the program from its folder, on the X server.
+  std::unique_ptr<TProgramRun> Start() const;
+};
+
+// The counters "<name>_min_ms" and "<name>_median_ms" of `ms`.
+void SetMinMedian(benchmark::State& state, const std::string& name, const std::vector<double>& ms);
+
+}  // namespace bench
