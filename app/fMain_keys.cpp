@@ -142,10 +142,12 @@ class TKeyRouting : public QObject {
 
 // Carries out the key's entry of the row key table (keytable.cpp). Key
 // becomes 0 for every row key, also when its move does not fit; then the row
-// caption is refreshed and the settings are written. Painting stays locked
-// throughout, so the view repaints once.
+// caption is refreshed, the window shows the new frame and the settings are
+// written. Painting stays locked while the key acts, so the view repaints
+// once; the settings file waits for the frame, as the knitter does not.
 void TMainForm::FormKeyUp(uint16_t& key, Qt::KeyboardModifiers shift) {
   iv::TImageView& view = View();
+  bool acted = false;
   view.LockPaint();
   try {
     const iv::TIVBox band = view.SelectedRect();
@@ -154,14 +156,19 @@ void TMainForm::FormKeyUp(uint16_t& key, Qt::KeyboardModifiers shift) {
     if (const std::optional<TRowKeyAction> action = RowKeyAction(key, shift, place)) {
       CarryOut(*action);
       key = 0;
+      acted = true;
       UpdateRowCaption();
-      SaveSettings();
     }
   } catch (...) {
     view.UnLockPaint();
     throw;
   }
   view.UnLockPaint();
+  if (!acted) return;
+  // The repaint the key asked for, now rather than when the event loop
+  // comes round to it: painted and handed to the window system.
+  QCoreApplication::sendPostedEvents(window(), QEvent::UpdateRequest);
+  SaveSettings();
 }
 
 void TMainForm::CarryOut(const TRowKeyAction& action) {

@@ -52,11 +52,14 @@ class Lanczos3Table {
   std::vector<double> fValues;
 };
 
+// Built once, at its first use: some 25 000 sines, about half a millisecond.
+const Lanczos3Table& Lanczos3() {
+  static const Lanczos3Table table;
+  return table;
+}
+
 double KernelValue(ResampleKernel kernel, double x) {
-  if (kernel == ResampleKernel::Lanczos3) {
-    static const Lanczos3Table lanczos3;
-    return lanczos3(x);
-  }
+  if (kernel == ResampleKernel::Lanczos3) return Lanczos3()(x);
   x = std::fabs(x);
   return x < 1.0 ? 1.0 - x : 0.0;
 }
@@ -376,6 +379,8 @@ void ExpandBgr(const uint8_t* in, int count, uint8_t* out) {
     out[x * 4 + 3] = 255;
   }
 }
+
+void PrepareKernels() { Lanczos3(); }
 
 ResampleKernel KernelForFilter(TResampleFilter filter) {
   switch (filter) {

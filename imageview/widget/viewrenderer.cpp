@@ -98,6 +98,7 @@ bool ViewRenderer::BuildAhead(const TImageView& view) {
   // About a millisecond of work, so that input waits no longer than that.
   constexpr int64_t kPixelsPerTurn = int64_t(1) << 20;
   if (fLevels.IsNull() || view.IsEmpty() || PictureKey(view) != fPictureKey) return false;
+  PrepareKernels();
   return fLevels.BuildAhead(kPixelsPerTurn);
 }
 
