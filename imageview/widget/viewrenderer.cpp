@@ -99,7 +99,9 @@ bool ViewRenderer::BuildAhead(const TImageView& view) {
   constexpr int64_t kPixelsPerTurn = int64_t(1) << 20;
   if (fLevels.IsNull() || view.IsEmpty() || PictureKey(view) != fPictureKey) return false;
   PrepareKernels();
-  return fLevels.BuildAhead(kPixelsPerTurn);
+  if (fLevels.BuildAhead(kPixelsPerTurn)) return true;
+  fFrames.PrepareRing(fShown.size());
+  return false;
 }
 
 void ViewRenderer::Release() {
