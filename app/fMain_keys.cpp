@@ -49,6 +49,12 @@ void ZoomBy(iv::TImageView& view, TZoomStep step) {
   if (step == TZoomStep::FivePercentLess) view.SetZoom(view.ZoomX() - 5.0);
 }
 
+// Paints what waits to be painted in the window and hands it to the window
+// system.
+void ShowPendingPaints(QWidget& window) {
+  QCoreApplication::sendPostedEvents(&window, QEvent::UpdateRequest);
+}
+
 }  // namespace
 
 // The key preview's routing: presses to the shortcuts, real releases to the
@@ -141,11 +147,14 @@ class TKeyRouting : public QObject {
 };
 
 // Carries out the key's entry of the row key table (keytable.cpp). Key
-// becomes 0 for every row key, also when its move does not fit; then the row
-// caption is refreshed and the settings are written. Painting stays locked
-// throughout, so the view repaints once.
+// becomes 0 for every row key, also when its move does not fit; then the
+// window shows the view's new frame, the row caption is refreshed and shown,
+// and the settings are written. Painting stays locked while the key acts, so
+// the view repaints once; the settings file waits for the frame, as the
+// knitter does not.
 void TMainForm::FormKeyUp(uint16_t& key, Qt::KeyboardModifiers shift) {
   iv::TImageView& view = View();
+  bool acted = false;
   view.LockPaint();
   try {
     const iv::TIVBox band = view.SelectedRect();
@@ -154,14 +163,21 @@ void TMainForm::FormKeyUp(uint16_t& key, Qt::KeyboardModifiers shift) {
     if (const std::optional<TRowKeyAction> action = RowKeyAction(key, shift, place)) {
       CarryOut(*action);
       key = 0;
-      UpdateRowCaption();
-      SaveSettings();
+      acted = true;
     }
   } catch (...) {
     view.UnLockPaint();
     throw;
   }
   view.UnLockPaint();
+  if (!acted) return;
+  // The repaints the key asked for, now rather than when the event loop
+  // comes round to them, each painted and handed to the window system:
+  // the view's frame first, then the row caption.
+  ShowPendingPaints(*window());
+  UpdateRowCaption();
+  ShowPendingPaints(*window());
+  SaveSettings();
 }
 
 void TMainForm::CarryOut(const TRowKeyAction& action) {

@@ -1,5 +1,7 @@
 #include "framecache.h"
 
+#include "parallelrows.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -95,6 +97,19 @@ class FrameCache::RingFrame : public FrameRows {
     fBuffer = QImage();
   }
 
+  // A buffer of `size` with its memory touched (on several threads: the
+  // system hands out the pages at the first write, a few microseconds
+  // each), unless the ring has one already. Nothing in it counts as drawn.
+  void Prepare(QSize size) {
+    if (!fBuffer.isNull() || size.isEmpty()) return;
+    fBuffer = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    fValid = false;
+    fPreview = false;
+    ParallelRows(size.height(), 64, [this](int begin, int end) {
+      for (int y = begin; y < end; ++y) std::memset(fBuffer.scanLine(y), 0, fBuffer.bytesPerLine());
+    });
+  }
+
   bool IsPreview() const { return fPreview; }
   void CompletePreview(PictureLevels& levels) {
     if (fPreview) levels.ReadOnDemand(fMissingLevel);
@@ -148,6 +163,10 @@ FrameCache::FrameCache()
 FrameCache::~FrameCache() = default;
 
 void FrameCache::Clear() { fRing->Clear(); }
+
+void FrameCache::PrepareRing(QSize client) {
+  if (!fRingShown && fDirect->Rect().size() == client) fRing->Prepare(client);
+}
 
 bool FrameCache::IsPreview() const { return fRingShown && fRing->IsPreview(); }
 

@@ -75,6 +75,13 @@ class FrameCache {
   const FrameRows& Render(PictureLevels& levels, const FrameRequest& request);
   void Clear();
 
+  // Spare time: while the picture's own rows fill the whole client area
+  // (`client` device pixels), readies the buffer of the frames drawn at
+  // other scales: a zoom-out whose picture still fills the area draws a
+  // frame of that size. Nothing is drawn; the ring's first frame is drawn
+  // whole, as ever.
+  void PrepareRing(QSize client);
+
   // The frame drawn last is a preview.
   bool IsPreview() const;
   // Frames are drawn at full quality from now on, even while the reduced

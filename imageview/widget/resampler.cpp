@@ -52,11 +52,14 @@ class Lanczos3Table {
   std::vector<double> fValues;
 };
 
+// Built once, at its first use: some 25 000 sines, about half a millisecond.
+const Lanczos3Table& Lanczos3() {
+  static const Lanczos3Table table;
+  return table;
+}
+
 double KernelValue(ResampleKernel kernel, double x) {
-  if (kernel == ResampleKernel::Lanczos3) {
-    static const Lanczos3Table lanczos3;
-    return lanczos3(x);
-  }
+  if (kernel == ResampleKernel::Lanczos3) return Lanczos3()(x);
   x = std::fabs(x);
   return x < 1.0 ? 1.0 - x : 0.0;
 }
@@ -377,6 +380,8 @@ void ExpandBgr(const uint8_t* in, int count, uint8_t* out) {
   }
 }
 
+void PrepareKernels() { Lanczos3(); }
+
 ResampleKernel KernelForFilter(TResampleFilter filter) {
   switch (filter) {
     case TResampleFilter::rfNone:
@@ -406,6 +411,7 @@ AxisWeights ComputeAxisWeights(ResampleKernel kernel, int sourceLength, double s
   const int taps = std::min(sourceLength, static_cast<int>(std::ceil(2.0 * support)));
   axis.taps = taps;
   axis.weights.assign(size_t(outCount) * size_t(taps), 0);
+  std::vector<double> values(static_cast<size_t>(taps));
   for (int i = 0; i < outCount; ++i) {
     // A display pixel reaching past the picture's edge takes its centre at
     // the edge pixel: a window holding only the tail of the kernel would
@@ -415,14 +421,18 @@ AxisWeights ComputeAxisWeights(ResampleKernel kernel, int sourceLength, double s
     const int lo = std::max(0, static_cast<int>(std::floor(centre - support)) + 1);
     const int hi = std::min(sourceLength - 1, static_cast<int>(std::ceil(centre + support)) - 1);
     int16_t* w = axis.weights.data() + size_t(i) * size_t(taps);
-    double sum = 0.0;
-    for (int s = lo; s <= hi; ++s) sum += KernelValue(kernel, (s - centre) / filterScale);
     const int first = std::min(lo, sourceLength - taps);
+    // The kernel's values at the taps, each worked out once.
+    double sum = 0.0;
+    for (int s = lo; s <= hi; ++s) {
+      values[size_t(s - first)] = KernelValue(kernel, (s - centre) / filterScale);
+      sum += values[size_t(s - first)];
+    }
     axis.first[size_t(i)] = first;
     int total = 0;
     int largest = lo - first;
     for (int s = lo; s <= hi; ++s) {
-      const double v = KernelValue(kernel, (s - centre) / filterScale) / sum;
+      const double v = values[size_t(s - first)] / sum;
       w[s - first] = int16_t(std::lround(v * kWeightOne));
       total += w[s - first];
       if (w[s - first] > w[largest]) largest = s - first;

@@ -43,6 +43,10 @@ void ExpandBgr(const uint8_t* in, int count, uint8_t* out);
 
 enum class ResampleKernel { Nearest, Linear, Lanczos3 };
 
+// Builds the kernels' tables, which the first resample would otherwise
+// build on its way (for an idle moment before the first zoom).
+void PrepareKernels();
+
 // The kernel that draws the view's zoom filter: nearest for the filters
 // without interpolation, Lanczos-3 for rfLanczos3, linear otherwise.
 ResampleKernel KernelForFilter(TResampleFilter filter);

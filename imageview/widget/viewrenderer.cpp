@@ -98,7 +98,10 @@ bool ViewRenderer::BuildAhead(const TImageView& view) {
   // About a millisecond of work, so that input waits no longer than that.
   constexpr int64_t kPixelsPerTurn = int64_t(1) << 20;
   if (fLevels.IsNull() || view.IsEmpty() || PictureKey(view) != fPictureKey) return false;
-  return fLevels.BuildAhead(kPixelsPerTurn);
+  PrepareKernels();
+  if (fLevels.BuildAhead(kPixelsPerTurn)) return true;
+  fFrames.PrepareRing(fShown.size());
+  return false;
 }
 
 void ViewRenderer::Release() {

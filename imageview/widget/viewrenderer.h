@@ -48,9 +48,11 @@ class ViewRenderer {
   // Builds what the preview lacked, unless the view shows another picture
   // by now; the next Render draws at full quality.
   void CompletePreview(const TImageView& view);
-  // Spare time: builds a little more of the reduced copies a zoom-out of
-  // the picture drawn last would use. False when nothing is left to build,
-  // or the view shows another picture by now (its next Render starts over).
+  // Spare time: builds the resampling kernels and a little more of the
+  // reduced copies a zoom-out of the picture drawn last would use, then
+  // readies the buffer of the zoomed-out frame. False when nothing is left
+  // to build, or the view shows another picture by now (its next Render
+  // starts over).
   bool BuildAhead(const TImageView& view);
   // Lets go of the reduced copies, the frames kept and the copy of a picture
   // with alpha; the next Render takes the picture again.

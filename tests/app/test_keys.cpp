@@ -12,10 +12,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QTest>
 #include <QToolButton>
+
+#include <vector>
 
 namespace {
 
@@ -150,6 +153,64 @@ TEST_F(KeysTest, FailedSettingsWriteUnlocksPaintingAndIsReported) {
   EXPECT_TRUE(Send(form.get(), QEvent::KeyRelease, Qt::Key_Up, kNone));
   EXPECT_EQ(BandTop(), 300);
   EXPECT_EQ(dialogs->errors.size(), 1);
+  EXPECT_EQ(View().PaintLockCount(), 0);
+}
+
+// Notes at each paint of a widget whether the settings file existed then,
+// and the caption of a title bar item.
+class PaintWatch : public QObject {
+ public:
+  PaintWatch(QWidget* widget, const skin::TTitleBarItem& item) : fItem(item) {
+    widget->installEventFilter(this);
+  }
+  std::vector<bool> settingsThen;
+  QStringList captionsThen;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      settingsThen.push_back(QFileInfo(vok::IniFileName()).isFile());
+      captionsThen.append(fItem.Caption());
+    }
+    return false;
+  }
+
+ private:
+  const skin::TTitleBarItem& fItem;
+};
+
+// The knitter sees the key's frame before the settings file is written (and
+// the view's frame goes out before the row caption's, as it has far more to
+// copy), and FormKeyUp still returns with the caption refreshed and the file
+// written or the failure thrown.
+TEST_F(KeysTest, KeysFrameIsPaintedBeforeTheSettingsAreWritten) {
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  QCoreApplication::processEvents();
+  const struct {
+    const char* name;
+    uint16_t key;
+  } cases[] = {
+      {"Up", vk::kUp}, {"End", vk::kEnd}, {"Home", vk::kHome}, {"keypad -", vk::kSubtract}};
+  for (const auto& c : cases) {
+    QFile::remove(vok::IniFileName());
+    RowItem().SetCaption(QStringLiteral("unchanged"));
+    PaintWatch watch(form->ImageView1->viewport(), RowItem());
+    uint16_t key = c.key;
+    form->FormKeyUp(key, kNone);
+    ASSERT_FALSE(watch.settingsThen.empty()) << c.name << ": no frame before the return";
+    EXPECT_FALSE(watch.settingsThen.front()) << c.name;
+    EXPECT_EQ(watch.captionsThen.front(), QStringLiteral("unchanged")) << c.name;
+    EXPECT_NE(RowItem().Caption(), QStringLiteral("unchanged")) << c.name;
+    EXPECT_TRUE(QFileInfo(vok::IniFileName()).isFile()) << c.name;
+  }
+
+  QFile::remove(vok::IniFileName());
+  ASSERT_TRUE(QDir().mkpath(vok::IniFileName()));  // a folder where the file should be
+  PaintWatch watch(form->ImageView1->viewport(), RowItem());
+  uint16_t key = vk::kDown;  // the band is at the top now
+  EXPECT_THROW(form->FormKeyUp(key, kNone), vok::Exception);
+  EXPECT_FALSE(watch.settingsThen.empty()) << "the frame shows although the write fails";
   EXPECT_EQ(View().PaintLockCount(), 0);
 }
 

@@ -94,6 +94,31 @@ TEST(FrameCache, AnotherPictureIsDrawnAfresh) {
   EXPECT_EQ(Pixels(cache.Render(levels, request)), Fresh(second, request));
 }
 
+// The buffer readied at spare time holds nothing drawn: the zoomed-out
+// frames drawn into it, and scrolled on from there, equal fresh ones. A
+// ring already in use is not given up for one.
+TEST(FrameCache, RingReadiedAtSpareTimeDrawsTheSameFrames) {
+  const QImage picture = NoisePicture(300, 220, 5, QImage::Format_BGR888);
+  PictureLevels levels;
+  levels.SetPicture(picture, true);
+  FrameCache cache;
+  const QSize client(90, 70);
+  FrameRequest request{1, 1.0, 1.0, ResampleKernel::Lanczos3, QRect(QPoint(30, 40), client)};
+  cache.Render(levels, request);
+  cache.PrepareRing(client);
+  request.scaleX = request.scaleY = 0.75;
+  EXPECT_EQ(Pixels(cache.Render(levels, request)), Fresh(picture, request));
+  request.rect.translate(0, 9);
+  EXPECT_EQ(Pixels(cache.Render(levels, request)), Fresh(picture, request));
+
+  FrameRequest actual = request;
+  actual.scaleX = actual.scaleY = 1.0;
+  cache.Render(levels, actual);
+  cache.PrepareRing(client);
+  request.rect.translate(0, -4);
+  EXPECT_EQ(Pixels(cache.Render(levels, request)), Fresh(picture, request));
+}
+
 TEST(PictureLevels, LevelLeavesScaleBetweenHalfAndOne) {
   PictureLevels levels;
   levels.SetPicture(NoisePicture(600, 400, 1, QImage::Format_RGB32), true);
