@@ -82,8 +82,6 @@ class FrameCache {
   // whole, as ever.
   void PrepareRing(QSize client);
 
-  // The frame drawn last is the kept one, not the picture's own rows.
-  bool ShowsRing() const { return fRingShown; }
   // The frame drawn last is a preview.
   bool IsPreview() const;
   // Frames are drawn at full quality from now on, even while the reduced

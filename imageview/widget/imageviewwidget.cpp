@@ -59,7 +59,7 @@ TImageViewWidget::~TImageViewWidget() = default;
 
 void TImageViewWidget::ReleaseDisplayCopies() {
   fBuildAhead.stop();
-  fRenderer->Release(*fView);
+  fRenderer->Release();
 }
 
 void TImageViewWidget::SyncBounds() {
@@ -88,7 +88,7 @@ void TImageViewWidget::RepaintChanges() {
   const SceneChange change = LogicalChange(device, dpr, viewport()->size());
   fRequested = now;
   if (!change.scroll.isNull()) {
-    fRenderer->Scroll(*fView, device.scroll);
+    fRenderer->Scroll(device.scroll);
     viewport()->scroll(change.scroll.x(), change.scroll.y());
   }
   if (!change.region.isEmpty()) viewport()->update(change.region);
@@ -96,18 +96,16 @@ void TImageViewWidget::RepaintChanges() {
 
 void TImageViewWidget::paintEvent(QPaintEvent* event) {
   QPainter painter(viewport());
-  const double dpr = viewport()->devicePixelRatioF();
   if (fView->PaintLockCount() > 0) {
-    // Locked: the view keeps showing what it showed before, the pixels only
-    // the window holds left there.
-    const QImage& shown = fRenderer->Shown(*fView);
-    if (shown.isNull())
+    // Locked: the view keeps showing what it showed before.
+    if (fRenderer->Shown().isNull())
       painter.fillRect(viewport()->rect(), QColor(fView->Background()));
     else
-      DrawFrame(painter, shown, event->region() - LogicalRegion(fRenderer->WindowOnly(), dpr));
+      DrawFrame(painter, fRenderer->Shown(), event->region());
     return;
   }
   // Drawn straight into the window where it can be; painted there otherwise.
+  const double dpr = viewport()->devicePixelRatioF();
   const std::optional<WindowImage> window = PlainWindowImage(painter, dpr);
   const QImage& frame = fRenderer->Render(*fView, viewport()->size(), dpr, fInput->Hint(),
                                           fInput->HintPos(), event->region(),

@@ -27,10 +27,12 @@ void MarkRun(uint32_t* out, int from, int to, int markedParity) {
   for (; x < to; x += 2) out[x] = kOuterMarkColor;
 }
 
-// Composes `client` into the rows of `target`, each row copied to `copy`
-// too when there is one.
-void Compose(const FrameRows& frame, const ComposeParams& params, const QRect& client,
-             const RowCopy& target, const RowCopy* copy) {
+}  // namespace
+
+void ComposeView(const FrameRows& frame, const ComposeParams& params, QImage& target,
+                 const QRect& area, const RowCopy* copy) {
+  const QRect client = area.isNull() ? target.rect() : area & target.rect();
+  if (client.isEmpty()) return;
   const QRect picture = QRect(params.picturePos, frame.Rect().size()) & client;
   const uint32_t background = params.background | 0xFF000000u;
   const bool mark = params.markOuter && !params.band.isEmpty();
@@ -40,6 +42,8 @@ void Compose(const FrameRows& frame, const ComposeParams& params, const QRect& c
   const int shiftY = frame.Rect().top() - params.picturePos.y();
   const int left = client.left();
   const int end = client.right() + 1;
+  uchar* const bits = target.bits();
+  const qsizetype stride = target.bytesPerLine();
   auto composeRow = [&](int y, uint32_t* out) {
     if (y < picture.top() || y > picture.bottom() || picture.isEmpty()) {
       std::fill(out + left, out + end, background);
@@ -67,8 +71,7 @@ void Compose(const FrameRows& frame, const ComposeParams& params, const QRect& c
   };
   ParallelRows(client.height(), 32, [&](int begin, int stop) {
     for (int y = client.top() + begin; y < client.top() + stop; ++y) {
-      auto* out = reinterpret_cast<uint32_t*>(
-          target.bits + target.stride * (y + target.offset.y()) + target.offset.x() * 4);
+      auto* out = reinterpret_cast<uint32_t*>(bits + stride * y);
       composeRow(y, out);
       // The row is still in the cache: the copy costs little more than its writes.
       if (copy)
@@ -77,20 +80,6 @@ void Compose(const FrameRows& frame, const ComposeParams& params, const QRect& c
             out + left, size_t(end - left) * 4);
     }
   });
-}
-
-}  // namespace
-
-void ComposeView(const FrameRows& frame, const ComposeParams& params, QImage& target,
-                 const QRect& area, const RowCopy* copy) {
-  const QRect client = area.isNull() ? target.rect() : area & target.rect();
-  if (client.isEmpty()) return;
-  Compose(frame, params, client, RowCopy{target.bits(), target.bytesPerLine(), QPoint()}, copy);
-}
-
-void ComposeView(const FrameRows& frame, const ComposeParams& params, const QRect& area,
-                 const RowCopy& target) {
-  if (!area.isEmpty()) Compose(frame, params, area, target, nullptr);
 }
 
 }  // namespace iv

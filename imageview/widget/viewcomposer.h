@@ -23,8 +23,8 @@ struct ComposeParams {
   QRgb background = 0xFFF0F0F0;
 };
 
-// The rows of another image, moved by `offset`; it holds the whole area
-// composed, moved so.
+// Another image that takes each row of the composed area as soon as it is
+// done, moved by `offset`; it holds the whole area moved so.
 struct RowCopy {
   uchar* bits = nullptr;
   qsizetype stride = 0;
@@ -40,8 +40,5 @@ struct RowCopy {
 // ARGB32 premultiplied). With `copy`, every row composed goes there too.
 void ComposeView(const FrameRows& frame, const ComposeParams& params, QImage& target,
                  const QRect& area = QRect(), const RowCopy* copy = nullptr);
-// The same pixels of `area` (not empty), composed into `target` only.
-void ComposeView(const FrameRows& frame, const ComposeParams& params, const QRect& area,
-                 const RowCopy& target);
 
 }  // namespace iv

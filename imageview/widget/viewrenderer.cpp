@@ -90,27 +90,13 @@ void ViewRenderer::TakePicture(const TImageView& view) {
   }
 }
 
-void ViewRenderer::FillShown(const TImageView& view) {
-  if (fUnfilled.isEmpty()) return;
-  if (fFrameReadsPicture && PictureKey(view) != fPictureKey) return;
-  for (const QRect& part : fUnfilled) ComposeView(*fFrame, fParams, fShown, part);
-  fUnfilled = QRegion();
-}
-
-const QImage& ViewRenderer::Shown(const TImageView& view) {
-  FillShown(view);
-  return fShown;
-}
-
 void ViewRenderer::CompletePreview(const TImageView& view) {
-  FillShown(view);
   if (PictureKey(view) == fPictureKey) fFrames.CompletePreview(fLevels);
 }
 
 bool ViewRenderer::BuildAhead(const TImageView& view) {
   // About a millisecond of work, so that input waits no longer than that.
   constexpr int64_t kPixelsPerTurn = int64_t(1) << 20;
-  FillShown(view);
   if (fLevels.IsNull() || view.IsEmpty() || PictureKey(view) != fPictureKey) return false;
   PrepareKernels();
   if (fLevels.BuildAhead(kPixelsPerTurn)) return true;
@@ -118,8 +104,7 @@ bool ViewRenderer::BuildAhead(const TImageView& view) {
   return false;
 }
 
-void ViewRenderer::Release(const TImageView& view) {
-  FillShown(view);
+void ViewRenderer::Release() {
   fLevels.Clear();
   fFrames.Clear();
   fPicture = QImage();
@@ -131,9 +116,7 @@ ViewScene ViewRenderer::Scene(const TImageView& view, QSize client, double dpr,
   return SceneOf(view, client, dpr, view.IsEmpty() ? 0 : PictureKey(view), hint, hintPos);
 }
 
-void ViewRenderer::Scroll(const TImageView& view, QPoint delta) {
-  FillShown(view);
-  fUnfilled = fUnfilled.translated(delta) & QRect(QPoint(0, 0), fShown.size());
+void ViewRenderer::Scroll(QPoint delta) {
   if (fShown.isNull() || delta.isNull()) return;
   const int width = fShown.width();
   const int height = fShown.height();
@@ -157,11 +140,8 @@ void ViewRenderer::Scroll(const TImageView& view, QPoint delta) {
 const QImage& ViewRenderer::Render(const TImageView& view, QSize client, double dpr,
                                    const QString& hint, QPoint hintPos, const QRegion& asked,
                                    const WindowImage* window) {
-  FillShown(view);
   const ViewScene scene = Scene(view, client, dpr, hint, hintPos);
-  // What only the window holds is drawn again, from the picture as it is now.
-  QRegion region = DeviceRegion(asked, dpr) + fUnfilled;
-  fUnfilled = QRegion();
+  QRegion region = DeviceRegion(asked, dpr);
   if (fShown.size() != scene.client || fShown.devicePixelRatio() != dpr) {
     // Opaque pixels: drawing the image onto the window is a plain copy.
     fShown = QImage(scene.client, QImage::Format_RGB32);
@@ -173,7 +153,8 @@ const QImage& ViewRenderer::Render(const TImageView& view, QSize client, double 
   ComposeParams params;
   params.background = view.Background();
   params.picturePos = scene.picturePlace.topLeft();
-  const FrameRows* frame = &fNoPicture;
+  const ImageFrame noPicture{QImage()};
+  const FrameRows* frame = &noPicture;
   if (!scene.picturePlace.isEmpty()) {
     TakePicture(view);
     FrameRequest request;
@@ -187,20 +168,11 @@ const QImage& ViewRenderer::Render(const TImageView& view, QSize client, double 
     params.band = scene.band;
     params.markOuter = scene.markOuter;
   }
-  // The window's pixels that nothing is painted over are composed there
-  // alone, and into the image once the window has them (FillShown);
-  // the others are composed into the image, each row copied to the window.
   const QRegion copied = window ? region & window->area : QRegion();
-  const QRegion overlaid = copied & OverlaidRegion(view, scene, hint);
   if (window) {
     const RowCopy copy{window->image->bits(), window->image->bytesPerLine(), window->offset};
-    fUnfilled = copied - overlaid;
-    for (const QRect& part : fUnfilled) ComposeView(*frame, params, part, copy);
-    for (const QRect& part : overlaid) ComposeView(*frame, params, fShown, part, &copy);
+    for (const QRect& part : copied) ComposeView(*frame, params, fShown, part, &copy);
   }
-  fFrame = frame;
-  fFrameReadsPicture = frame != &fNoPicture && !fFrames.ShowsRing();
-  fParams = params;
   for (const QRect& part : region - copied) ComposeView(*frame, params, fShown, part);
 
   // The background's pattern and the hint in logical pixels, the grid and
@@ -222,7 +194,7 @@ const QImage& ViewRenderer::Render(const TImageView& view, QSize client, double 
   }
   PaintHint(painter, hint, hintPos, clientRect);
   painter.end();
-  if (window) CopyToWindow(fShown, *window, overlaid);
+  if (window) CopyToWindow(fShown, *window, copied & OverlaidRegion(view, scene, hint));
   return fShown;
 }
 

@@ -10,7 +10,6 @@
 #include "framecache.h"
 #include "framecopy.h"
 #include "picturelevels.h"
-#include "viewcomposer.h"
 #include "viewscene.h"
 
 #include <QImage>
@@ -34,15 +33,12 @@ class ViewRenderer {
   const QImage& Render(const TImageView& view, QSize client, double dpr, const QString& hint,
                        QPoint hintPos, const QRegion& region,
                        const WindowImage* window = nullptr);
-  // The image drawn last, of `view`.
-  const QImage& Shown(const TImageView& view);
-  // The device pixels of that image that only the window holds: drawn there
-  // from the picture's rows, which have changed since.
-  const QRegion& WindowOnly() const { return fUnfilled; }
-  // Moves the pixels of the image of `view` by delta device pixels, as the
-  // screen's are moved; the strip uncovered keeps no meaning until it is
-  // drawn.
-  void Scroll(const TImageView& view, QPoint delta);
+  // The image drawn last.
+  const QImage& Shown() const { return fShown; }
+  // Moves the pixels of the image by delta device pixels, as the screen's
+  // are moved; the
+  // strip uncovered keeps no meaning until it is drawn.
+  void Scroll(QPoint delta);
   // The scene `view` shows now, told apart from other scenes by its picture.
   ViewScene Scene(const TImageView& view, QSize client, double dpr, const QString& hint,
                   QPoint hintPos) const;
@@ -52,37 +48,24 @@ class ViewRenderer {
   // Builds what the preview lacked, unless the view shows another picture
   // by now; the next Render draws at full quality.
   void CompletePreview(const TImageView& view);
-  // Spare time: puts into the image the pixels the last Render drew into
-  // the window only, then builds the resampling kernels and a little more
-  // of the reduced copies a zoom-out of the picture drawn last would use, then
+  // Spare time: builds the resampling kernels and a little more of the
+  // reduced copies a zoom-out of the picture drawn last would use, then
   // readies the buffer of the zoomed-out frame. False when nothing is left
   // to build, or the view shows another picture by now (its next Render
   // starts over).
   bool BuildAhead(const TImageView& view);
   // Lets go of the reduced copies, the frames kept and the copy of a picture
   // with alpha; the next Render takes the picture again.
-  void Release(const TImageView& view);
+  void Release();
 
  private:
   void TakePicture(const TImageView& view);
-  // Composes into the image the pixels the last Render put into the window
-  // only (so that the window had them sooner), from the frame it drew. A
-  // frame that reads the picture's own rows is read only while `view`
-  // shows the same rows; otherwise the pixels stay in WindowOnly.
-  void FillShown(const TImageView& view);
 
   PictureLevels fLevels;
   FrameCache fFrames;
   uint64_t fPictureKey = 0;
   QImage fPicture;  // the picture with its alpha channel merged in, when shown so
   QImage fShown;
-  // What the last Render drew, kept until its pixels are all in the image:
-  // the frame stays as it was until the next call that may change it.
-  ImageFrame fNoPicture{QImage()};
-  const FrameRows* fFrame = &fNoPicture;
-  bool fFrameReadsPicture = false;
-  ComposeParams fParams;
-  QRegion fUnfilled;  // device pixels of the image drawn into the window only
 };
 
 }  // namespace iv

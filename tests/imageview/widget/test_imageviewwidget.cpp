@@ -285,44 +285,6 @@ TEST_F(ImageViewWidgetTest, PixelsMovedByAScrollAreTheScrolledViews) {
   }
 }
 
-// A frame painted into the window reaches the view's kept image only later.
-// A scroll or a paint while locked that comes at once, before the events
-// are processed, still finds the whole frame there (the strip a scroll
-// uncovers is not drawn yet).
-TEST_F(ImageViewWidgetTest, AFramePaintedIntoTheWindowIsKeptWhole) {
-  Load(*widget, NoisePicture(900, 1200, 48, QImage::Format_BGR888));
-  View().Select(0, 300, 899, 333);
-  for (const QPoint step : {QPoint(0, 0), QPoint(0, 40), QPoint(0, -1), QPoint(9, -13)}) {
-    View().SetViewY(View().ViewY() + 100);
-    widget->viewport()->repaint();
-    const QImage painted = widgettest::OnScreen(*widget);
-    View().SetViewX(View().ViewX() + step.x());
-    View().SetViewY(View().ViewY() + step.y());
-    const QImage locked = widgettest::OnScreenWhileLocked(*widget);
-    if (step.isNull()) ASSERT_EQ(locked, painted);
-    const QRect moved = locked.rect().translated(-step) & locked.rect();
-    ASSERT_EQ(locked.copy(moved), Shown().copy(moved)) << "step " << step.x() << ", " << step.y();
-  }
-}
-
-// The picture's rows rewritten before the pixels painted from them into the
-// window reached the kept image: a paint while locked leaves the window as
-// painted, and unlocking shows the new picture.
-TEST_F(ImageViewWidgetTest, PixelsOnlyTheWindowHoldsStayWhenThePictureChanges) {
-  Load(*widget, NoisePicture(900, 1200, 49, QImage::Format_BGR888));
-  View().Select(0, 300, 899, 333);
-  widget->viewport()->repaint();
-  const QImage painted = widgettest::OnScreen(*widget);
-  View().LockPaint();
-  Load(*widget, NoisePicture(900, 1200, 50, QImage::Format_BGR888));  // into the same rows
-  widget->viewport()->repaint();
-  EXPECT_EQ(widgettest::OnScreen(*widget), painted);
-  View().UnLockPaint();
-  for (int i = 0; i < 3; ++i) QApplication::processEvents();
-  EXPECT_EQ(widgettest::OnScreen(*widget), Shown());
-  EXPECT_NE(Shown(), painted);
-}
-
 TEST_F(ImageViewWidgetTest, PreviewIsReplacedByTheFullQualityFrame) {
   // Two halvings away and too large to halve in passing: a preview first,
   // the full-quality frame once the events are processed, equal to a frame

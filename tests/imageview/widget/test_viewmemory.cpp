@@ -46,7 +46,7 @@ const QImage& DrawSettled(ViewRenderer& renderer, const TImageView& view) {
     renderer.CompletePreview(view);
     renderer.Render(view, kClient, 1.0, QString(), QPoint(), all);
   }
-  return renderer.Shown(view);
+  return renderer.Shown();
 }
 
 struct Case {
@@ -94,7 +94,7 @@ TEST(ViewMemory, ReleasedCopiesAreGivenBackAndBuiltAgain) {
   const int64_t before = HeapBytes();
   while (renderer.BuildAhead(view)) {
   }
-  renderer.Release(view);
+  renderer.Release();
   // The copy with alpha, the reduced copies and the frame cache are gone.
   EXPECT_LE(HeapBytes() - before, -int64_t{4} * kSide * kSide);
   EXPECT_EQ(DrawSettled(renderer, view), drawn);
