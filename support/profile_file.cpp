@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QSet>
 #include <optional>
 
 #include "errors.h"
@@ -11,6 +13,19 @@ namespace vok {
 namespace {
 
 const QByteArray kUtf8Bom("\xEF\xBB\xBF");
+
+// Fresh files that a write ended half-way (the program killed) left beside
+// the settings file `target`, removed at the run's first write to it: the
+// settings are written at every row step, and a write of this run that
+// fails removes its own fresh file.
+void RemoveLeftFreshFilesOnce(const QString& target) {
+  static QMutex mutex;
+  static QSet<QString> cleaned;
+  const QMutexLocker lock(&mutex);
+  if (cleaned.contains(target)) return;
+  cleaned.insert(target);
+  RemoveLeftFreshFiles(target);
+}
 
 bool IsQuoted(QStringView text) {
   return text.size() >= 2 && (text.front() == u'"' || text.front() == u'\'') &&
@@ -207,7 +222,7 @@ void ProfileFile::Commit(FlushToDisk flush) const {
   const QByteArray content = Content();
   // A file too large to be read again is never written.
   const bool fits = content.size() <= kProfileMaxFileBytes;
-  if (fits && fReadable) RemoveLeftFreshFiles(ReplacedFile(fPath));
+  if (fits && fReadable) RemoveLeftFreshFilesOnce(ReplacedFile(fPath));
   if (!fits || !fReadable || !Writable(fPath) || !ReplaceFileContent(fPath, content, flush))
     throw EIniFileException(UnableToWriteMessage(fPath));
 }

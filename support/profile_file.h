@@ -39,9 +39,9 @@ class ProfileFile {
   // The file's new content: the lines as read, with the written ones changed.
   QByteArray Content() const;
 
-  // Replaces the file by Content() in one step (ReplaceFileContent), after
-  // removing the fresh files that earlier writes ended half-way left beside
-  // it. Throws EIniFileException "Unable to write to <path>" when the file
+  // Replaces the file by Content() in one step (ReplaceFileContent); the
+  // run's first write to the file first removes the fresh files that earlier
+  // writes ended half-way left beside it. Throws EIniFileException "Unable to write to <path>" when the file
   // cannot be replaced: it could not be read, it is read-only, the new
   // content is over kProfileMaxFileBytes, or the system refuses; the file
   // then keeps its old content.
