@@ -1,7 +1,6 @@
 #include "viewrenderer.h"
 
 #include "imageview/model/imageview.h"
-#include "bandinteraction.h"
 #include "viewcomposer.h"
 #include "viewmapping.h"
 #include "viewoverlay.h"
@@ -67,8 +66,7 @@ QRegion OverlaidRegion(const TImageView& view, const ViewScene& scene, const QSt
   if (!plainBackground || !hint.isEmpty() || (scene.grid && !scene.picturePlace.isEmpty()))
     return QRect(QPoint(0, 0), scene.client);
   if (!scene.bandVisible || scene.picturePlace.isEmpty()) return {};
-  const int margin = (kBandOutlineWidth + kGripSize + 1) * PixelUnit(scene.dpr);
-  return scene.band.adjusted(-margin, -margin, margin, margin);
+  return BandSurroundings(scene.band, PixelUnit(scene.dpr));
 }
 
 }  // namespace
