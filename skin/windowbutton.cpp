@@ -12,10 +12,6 @@ namespace {
 // The side of every glyph's box, in logical pixels.
 constexpr int kGlyphSide = 10;
 
-}  // namespace
-
-namespace {
-
 // The four edges of `frame`, one pixel thick, inside it.
 void AddFrame(QPainterPath& path, const QRectF& frame) {
   path.addRect(frame.left(), frame.top(), frame.width(), 1);
