@@ -4,6 +4,7 @@
 // model's outer size equal to its own.
 
 #include "imageview/model/imageview.h"
+#include "repaintstrips.h"
 #include "viewscene.h"
 
 #include <QAbstractScrollArea>
@@ -30,6 +31,7 @@ class TImageViewWidget : public QAbstractScrollArea {
   void ReleaseDisplayCopies();
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
@@ -50,7 +52,11 @@ class TImageViewWidget : public QAbstractScrollArea {
   // Asks for the repaint of what changed on the screen since the last
   // request: the pixels already drawn are moved when the view scrolled, and
   // only the parts that show something new are drawn again.
+  // A large change is painted in strips, each on the screen before the next
+  // is drawn (see RepaintStrips), as the window paints the rest.
   void RepaintChanges();
+  bool CanPaintStrips() const;
+  void PaintStrips();
   // After a preview has been shown: builds what it lacked and draws the
   // full-quality frame, once the preview is on the screen.
   void ScheduleFullQuality();
@@ -62,6 +68,7 @@ class TImageViewWidget : public QAbstractScrollArea {
   // Builds the reduced copies of a picture drawn while nothing else waits.
   QTimer fBuildAhead;
   bool fFullQualityScheduled = false;
+  RepaintStrips fStrips;
   ViewScene fRequested;  // the scene the screen shows once the asked-for repaints are done
 };
 

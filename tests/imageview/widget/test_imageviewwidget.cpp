@@ -507,17 +507,23 @@ class PaintRegions : public QObject {
   QRegion Take() {
     QRegion taken = fRegion;
     fRegion = QRegion();
+    fPaints = 0;
     return taken;
   }
+  // Paint events since the last Take.
+  int Paints() const { return fPaints; }
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) fRegion += static_cast<QPaintEvent*>(event)->region();
+    if (event->type() != QEvent::Paint) return false;
+    fRegion += static_cast<QPaintEvent*>(event)->region();
+    ++fPaints;
     return false;
   }
 
  private:
   QRegion fRegion;
+  int fPaints = 0;
 };
 
 struct StepCase {
@@ -656,6 +662,36 @@ TEST_F(ImageViewWidgetTest, StepsBeforeTheRepaintLeaveNoOldBandBehind) {
   }
   for (int i = 0; i < 3; ++i) QApplication::processEvents();
   EXPECT_EQ(widgettest::OnScreen(*widget), Shown());
+}
+
+// A large view's long jumps are painted in strips, each its own paint;
+// steps and scrolls that come before the strips are painted join them. The
+// window shows the view as drawn afresh after each.
+TEST_F(ImageViewWidgetTest, LargeRepaintsInStripsShowTheViewAsDrawn) {
+  widget->resize(2400, 1600);
+  Load(*widget, NoisePicture(1000, 1000, 45, QImage::Format_BGR888));
+  View().SetZoom(400);
+  View().Select(0, 300, 999, 309);
+  View().SetViewY(0);
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  PaintRegions painted(widget->viewport());
+  struct Move {
+    int viewY;
+    int followY;  // a scroll before the paint, if not 0
+    bool striped;
+  };
+  for (const Move move : {Move{2000, 0, true}, Move{700, 0, true}, Move{650, 0, false},
+                          Move{2200, -30, true}, Move{0, 10, true}}) {
+    painted.Take();
+    View().SetViewY(move.viewY);
+    if (move.followY != 0) {
+      View().Select(0, View().SelY1() + 1, 999, View().SelY2() + 1);
+      View().SetViewY(View().ViewY() + move.followY);
+    }
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    EXPECT_EQ(painted.Paints() > 1, move.striped) << "to " << move.viewY;
+    ASSERT_EQ(widgettest::OnScreen(*widget), Shown()) << "to " << move.viewY;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, BandStepRepaintTest,
