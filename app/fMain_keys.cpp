@@ -148,7 +148,7 @@ class TKeyRouting : public QObject {
 
 // Carries out the key's entry of the row key table (keytable.cpp). Key
 // becomes 0 for every row key, also when its move does not fit; then the
-// window shows the view's new frame, the row caption is refreshed and shown,
+// window shows the view's new frame, the captions are refreshed and shown,
 // and the settings are written. Painting stays locked while the key acts, so
 // the view repaints once; the settings file waits for the frame, as the
 // knitter does not.
@@ -173,8 +173,9 @@ void TMainForm::FormKeyUp(uint16_t& key, Qt::KeyboardModifiers shift) {
   if (!acted) return;
   // The repaints the key asked for, now rather than when the event loop
   // comes round to them, each painted and handed to the window system:
-  // the view's frame first, then the row caption.
+  // the view's frame first, then the captions of the zoom and the row.
   ShowPendingPaints(*window());
+  UpdateZoomCaption(kCurrentZoom);
   UpdateRowCaption();
   ShowPendingPaints(*window());
   SaveSettings();
@@ -184,10 +185,7 @@ void TMainForm::CarryOut(const TRowKeyAction& action) {
   iv::TImageView& view = View();
   if (action.select) view.Select(action.x1, action.y1, action.x2, action.y2);
   if (action.row != 0) GoToRow(action.row);
-  if (action.zoom != TZoomStep::None) {
-    ZoomBy(view, action.zoom);
-    UpdateZoomCaption(kCurrentZoom);
-  }
+  if (action.zoom != TZoomStep::None) ZoomBy(view, action.zoom);
   if (action.scrollToTop && view.ViewY() > 0) view.SetViewY(0);
   if (action.scrollDownToBand) ScrollDownToPictureY(action.y1);
   if (action.ensureVisible) EnsureSelectionVisible();

@@ -7,7 +7,7 @@ PKGS=(
   libxcb-xkb-dev zlib1g-dev libjpeg-dev libpng-dev libopenjp2-7-dev libdeflate-dev libspng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool fonts-dejavu-core libx11-dev libxtst-dev
+  xvfb xauth xdotool fonts-dejavu-core libx11-dev libxtst-dev libxdamage-dev
   qt6-translations-l10n
   desktop-file-utils shared-mime-info
 )

@@ -23,6 +23,7 @@ std::optional<TScreenPatches> LearnKeyFrame(const TXServer& server, unsigned lon
 std::optional<double> TimeKeyToFrame(const TXServer& server, unsigned long keysym,
                                      const TScreenPatches& frame) {
   server.WaitUntilStill(150ms, 5s);
+  server.ForgetChanges();
   const Clock::time_point released = server.PressAndRelease(keysym, kKeyHeld);
   const std::optional<Clock::time_point> shown = frame.WaitForMatch(5s);
   if (!shown) return std::nullopt;

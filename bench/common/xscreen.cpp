@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
 
 #include <algorithm>
 #include <csignal>
@@ -84,7 +85,17 @@ TXServer::TXServer(int width, int height) {
   ::close(pipe[0]);
   if (fName.isEmpty()) return;
   fDisplay = XOpenDisplay(fName.toLatin1().constData());
-  if (fDisplay) fScreen = QRect(0, 0, DisplayWidth(fDisplay, 0), DisplayHeight(fDisplay, 0));
+  if (!fDisplay) return;
+  fScreen = QRect(0, 0, DisplayWidth(fDisplay, 0), DisplayHeight(fDisplay, 0));
+  int damageError = 0;
+  if (!XDamageQueryExtension(fDisplay, &fDamageEvent, &damageError)) {
+    XCloseDisplay(fDisplay);
+    fDisplay = nullptr;
+    return;
+  }
+  // Every drawing on the screen, reported as it is done.
+  XDamageCreate(fDisplay, DefaultRootWindow(fDisplay), XDamageReportRawRectangles);
+  XSync(fDisplay, False);
 }
 
 TXServer::~TXServer() {
@@ -100,6 +111,7 @@ std::vector<uint32_t> TXServer::Grab(const QRect& area) const {
   XImage* image = XGetImage(fDisplay, DefaultRootWindow(fDisplay), area.x(), area.y(),
                             static_cast<unsigned>(area.width()), static_cast<unsigned>(area.height()),
                             AllPlanes, ZPixmap);
+  TakeChanges();
   if (!image) return pixels;
   size_t i = 0;
   for (int y = 0; y < area.height(); ++y) {
@@ -139,6 +151,27 @@ std::optional<Clock::time_point> TXServer::WaitForChange(const QRect& area,
     if (Grab(area) != before) return Clock::now();
   }
   return std::nullopt;
+}
+
+void TXServer::TakeChanges() const {
+  // The events that came before the last reply are queued by now; the
+  // moment they are taken is when the benchmark learns of them.
+  while (XEventsQueued(fDisplay, QueuedAfterReading) > 0) {
+    XEvent event;
+    XNextEvent(fDisplay, &event);
+    if (event.type == fDamageEvent + XDamageNotify) fLastChange = Clock::now();
+  }
+}
+
+void TXServer::ForgetChanges() const {
+  XSync(fDisplay, False);
+  TakeChanges();
+  fLastChange.reset();
+}
+
+std::optional<Clock::time_point> TXServer::LastChange() const {
+  TakeChanges();
+  return fLastChange;
 }
 
 std::vector<double> TXServer::DrawingFloor(int rounds) const {
@@ -253,30 +286,16 @@ TScreenPatches::TScreenPatches(const TXServer& server, const std::vector<uint32_
 std::optional<Clock::time_point> TScreenPatches::WaitForMatch(std::chrono::milliseconds limit) const {
   const Clock::time_point deadline = Clock::now() + limit;
   size_t next = 0;  // patches before this one matched already
-  // The moment the last patch seen to differ was first seen to match: the
-  // frame showed then, as the screen changes at once. The patches after it
-  // are only read to make sure, which takes a grab each, and does not count.
-  std::optional<Clock::time_point> matched;
-  bool waiting = false;  // the patch at `next` was seen to differ
   while (Clock::now() < deadline) {
     if (next < fPatches.size()) {
-      const bool same = fServer.Grab(fPatches[next].area) == fPatches[next].pixels;
-      const Clock::time_point seen = Clock::now();
-      if (!same) {
-        waiting = true;
-        continue;
-      }
-      if (waiting || !matched) matched = seen;
-      waiting = false;
-      ++next;
+      if (fServer.Grab(fPatches[next].area) == fPatches[next].pixels) ++next;
       continue;
     }
     // Every patch matched once; a last pass confirms they match together.
     bool all = true;
     for (const Patch& patch : fPatches) all = all && fServer.Grab(patch.area) == patch.pixels;
-    if (all) return matched;
+    if (all) return fServer.LastChange();
     next = 0;
-    matched.reset();
   }
   return std::nullopt;
 }
@@ -296,6 +315,7 @@ TSettledScreenTimer::TSettledScreenTimer(const TXServer& server, TLaunch launch)
 std::optional<double> TSettledScreenTimer::TimeOnce() const {
   using namespace std::chrono_literals;
   fServer.WaitUntilStill(100ms, 5s);
+  fServer.ForgetChanges();
   TProgramRun run(fServer, fLaunch.program, fLaunch.arguments, fLaunch.environment, fLaunch.folder);
   if (!run.Started() || !fPatches) return std::nullopt;
   const std::optional<Clock::time_point> shown = fPatches->WaitForMatch(20s);

@@ -1,8 +1,9 @@
 #pragma once
 // What the benchmarks that time a real program on a real screen share: an X
 // server of their own (Xvfb), programs started from their binaries on it,
-// and pixels read back from the screen (XGetImage), so that a time ends
-// when the user would see the change.
+// pixels read back from the screen (XGetImage) and the changes of the
+// screen as the server reports them (DAMAGE), so that a time ends when the
+// user would see the change.
 
 #include <QRect>
 #include <QString>
@@ -42,6 +43,11 @@ class TXServer {
 
   // The screen's pixels in `area` (0x00RRGGBB), row by row.
   std::vector<uint32_t> Grab(const QRect& area) const;
+  // Forgets the changes of the screen reported so far.
+  void ForgetChanges() const;
+  // The moment the last change of the screen reported since ForgetChanges
+  // reached the benchmark (read with every Grab); nothing without one.
+  std::optional<Clock::time_point> LastChange() const;
   // Waits until the whole screen stays the same for `quiet`, at most
   // `limit`; true when it did.
   bool WaitUntilStill(std::chrono::milliseconds quiet, std::chrono::milliseconds limit) const;
@@ -64,6 +70,10 @@ class TXServer {
   QString fName;
   _XDisplay* fDisplay = nullptr;
   QRect fScreen;
+  int fDamageEvent = 0;  // the first event number of the DAMAGE extension
+  mutable std::optional<Clock::time_point> fLastChange;
+
+  void TakeChanges() const;
 };
 
 // A program started from its binary on the server, ended (SIGKILL) when
@@ -93,6 +103,9 @@ class TProgramRun {
 
 // Patches of the screen where a settled screen differs from the empty one:
 // the screen shows "the same frame" when every patch matches again.
+// The screen may show a frame a part at a time: the frame showed with the
+// last change the server reported until every patch matched, not when a
+// patch did.
 class TScreenPatches {
  public:
   // Patches of `size` pixels on a grid over the screen, kept where
@@ -101,9 +114,9 @@ class TScreenPatches {
                  const std::vector<uint32_t>& settled, int size = 8);
 
   int Count() const { return static_cast<int>(fPatches.size()); }
-  // Polls until every patch shows the settled pixels; the moment it did
-  // (when the last patch that differed was first seen to match), or
-  // nothing after `limit`.
+  // Polls until every patch shows the settled pixels; the moment of the
+  // last change before they did (see TXServer::LastChange), or nothing
+  // after `limit`.
   std::optional<Clock::time_point> WaitForMatch(std::chrono::milliseconds limit) const;
 
  private:
