@@ -289,14 +289,13 @@ void TImageView::ZoomIn() {
   SetZoom(WholePictureStop(WholePictureZoom(), z, GridStep(z, true)));
 }
 
-void TImageView::ZoomOut() {
+double TImageView::ZoomOutStep() const {
   const double z = fZoomX;
-  if (z < 6) {
-    SetZoom(1.0);
-    return;
-  }
-  SetZoom(WholePictureStop(WholePictureZoom(), z, GridStep(z, false)));
+  if (z < 6) return 1.0;
+  return WholePictureStop(WholePictureZoom(), z, GridStep(z, false));
 }
+
+void TImageView::ZoomOut() { SetZoom(ZoomOutStep()); }
 
 void TImageView::Fit() {
   const TIVBitmap* b = IVBitmap();

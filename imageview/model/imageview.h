@@ -122,6 +122,8 @@ class TImageView : public QObject {
   // whole-picture stop.
   void ZoomIn();
   void ZoomOut();
+  // The zoom ZoomOut sets.
+  double ZoomOutStep() const;
   // The zoom at which the whole picture fits the outer size.
   double WholePictureZoom() const;
   void Fit();

@@ -64,36 +64,47 @@ class FrameCache::RingFrame : public FrameRows {
     }
   }
 
-  void Render(PictureLevels& levels, const FrameRequest& request) {
+  // Takes the rectangle of `request` and draws its pixels in `needed`.
+  void Render(PictureLevels& levels, const FrameRequest& request, const QRegion& needed) {
     const QRect& rect = request.rect;
     if (fBuffer.size() != rect.size()) {
       fBuffer = QImage(rect.size(), QImage::Format_ARGB32_Premultiplied);
       fValid = false;
     }
-    // A preview keeps nothing: every pixel is drawn again.
+    // A preview keeps nothing once the copy it lacked can be read: every
+    // pixel is drawn again.
+    const bool upgrade = fPreview && levels.Readable(fMissingLevel);
     const QRect kept =
-        fValid && !fPreview && request.SameScaleAs(fLast) ? rect & fLast.rect : QRect();
+        fValid && !upgrade && request.SameScaleAs(fLast) ? rect & fLast.rect : QRect();
     fLast = request;
     fValid = true;
-    fPreview = false;
     if (kept.isEmpty()) {
       // Drawn afresh: the ring starts at the rectangle's corner, so that
-      // the rectangle is resampled at once, with no wrap to split it.
+      // the rectangle is resampled with no wrap to split it.
       fOrigin = rect.topLeft();
-      Draw(levels, rect);
-      return;
+      fPreview = false;
+      fPending = rect;
+    } else {
+      // What was still to be drawn and is still in sight, and the strips
+      // around the kept part.
+      fPending = (fPending & rect) + (QRegion(rect) - kept);
     }
-    // Up to four strips around the kept part: above and below it across the
-    // whole width, left and right of it along its height.
-    Draw(levels, QRect(rect.left(), rect.top(), rect.width(), kept.top() - rect.top()));
-    Draw(levels, QRect(rect.left(), kept.bottom() + 1, rect.width(), rect.bottom() - kept.bottom()));
-    Draw(levels, QRect(rect.left(), kept.top(), kept.left() - rect.left(), kept.height()));
-    Draw(levels, QRect(kept.right() + 1, kept.top(), rect.right() - kept.right(), kept.height()));
+    const QRegion now = fPending & needed;
+    for (const QRect& part : now) Draw(levels, part);
+    fPending -= now;
   }
+
+  // The next `rows` rows of the rectangle that are still to be drawn.
+  QRegion NextPendingRows(int rows) const {
+    const QRect bounds = fPending.boundingRect();
+    return fPending & QRect(bounds.left(), bounds.top(), bounds.width(), rows);
+  }
+  bool Pending() const { return !fPending.isEmpty(); }
 
   void Clear() {
     fValid = false;
     fPreview = false;
+    fPending = QRegion();
     fBuffer = QImage();
   }
 
@@ -105,6 +116,7 @@ class FrameCache::RingFrame : public FrameRows {
     fBuffer = QImage(size, QImage::Format_ARGB32_Premultiplied);
     fValid = false;
     fPreview = false;
+    fPending = QRegion();
     ParallelRows(size.height(), 64, [this](int begin, int end) {
       for (int y = begin; y < end; ++y) std::memset(fBuffer.scanLine(y), 0, fBuffer.bytesPerLine());
     });
@@ -154,6 +166,7 @@ class FrameCache::RingFrame : public FrameRows {
   bool fPreview = false;
   int fMissingLevel = 0;  // the copy a preview lacked
   QPoint fOrigin;  // the display pixel at the buffer's first row and column
+  QRegion fPending;  // display pixels of the rectangle not drawn yet
   QImage fBuffer;
 };
 
@@ -166,6 +179,16 @@ void FrameCache::Clear() { fRing->Clear(); }
 
 void FrameCache::PrepareRing(QSize client) {
   if (!fRingShown && fDirect->Rect().size() == client) fRing->Prepare(client);
+}
+
+bool FrameCache::DrawAhead(PictureLevels& levels, const FrameRequest& request, int rows) {
+  const bool readable =
+      request.kernel == ResampleKernel::Nearest ||
+      levels.Readable(levels.LevelFor(std::min(request.scaleX, request.scaleY)));
+  if (fRingShown || !readable || request.rect.isEmpty()) return false;
+  fRing->Render(levels, request, QRegion());
+  fRing->Render(levels, request, fRing->NextPendingRows(rows));
+  return fRing->Pending();
 }
 
 bool FrameCache::IsPreview() const { return fRingShown && fRing->IsPreview(); }
@@ -182,7 +205,7 @@ const FrameRows& FrameCache::Render(PictureLevels& levels, const FrameRequest& r
     fRingShown = false;
     return *fDirect;
   }
-  fRing->Render(levels, request);
+  fRing->Render(levels, request, request.rect);
   fRingShown = true;
   return *fRing;
 }

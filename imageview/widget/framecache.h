@@ -5,7 +5,8 @@
 // (Y - Y0) mod height, X0, Y0 the corner of the last rectangle drawn
 // afresh). Asked for another rectangle of the same size, picture and scale
 // (a scroll), the pixels both rectangles share are already in place and
-// only the uncovered strips are resampled. At scale 1 the picture's own
+// only the uncovered strips are resampled; pixels drawn ahead in spare time
+// (DrawAhead) count as kept as well. At scale 1 the picture's own
 // rows are read where the rectangle lies inside the picture.
 //
 // A reduced copy that is not built yet but lies one halving past a built
@@ -81,6 +82,13 @@ class FrameCache {
   // frame of that size. Nothing is drawn; the ring's first frame is drawn
   // whole, as ever.
   void PrepareRing(QSize client);
+
+  // Spare time, while the ring is not what Render returned last: draws up
+  // to `rows` more rows of the frame of `request` into it, so that a frame
+  // asked for later at that scale finds them in place (a zoom-out the user
+  // is likely to ask for). Nothing is drawn as a preview. False when
+  // nothing of that frame is left to draw, or nothing may be drawn now.
+  bool DrawAhead(PictureLevels& levels, const FrameRequest& request, int rows);
 
   // The frame drawn last is a preview.
   bool IsPreview() const;

@@ -52,7 +52,8 @@ TImageViewWidget::TImageViewWidget(QWidget* parent)
   // A zero interval: a turn runs once the pending events are handled.
   fBuildAhead.setInterval(0);
   connect(&fBuildAhead, &QTimer::timeout, this, [this] {
-    if (!fRenderer->BuildAhead(*fView)) fBuildAhead.stop();
+    if (!fRenderer->BuildAhead(*fView, viewport()->size(), viewport()->devicePixelRatioF()))
+      fBuildAhead.stop();
   });
   SyncBounds();
 }

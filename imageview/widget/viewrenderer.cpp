@@ -8,8 +8,10 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace iv {
 namespace {
@@ -57,6 +59,27 @@ QImage WithAlpha(const TIVBitmap& bitmap) {
   return std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
+// The frame a zoom-out by the view's own step would ask for while the view
+// shows the picture's own pixels over the whole client area: the same
+// picture point at the centre, as the zoom keeps it.
+std::optional<FrameRequest> ZoomOutRequest(const TImageView& view, const ViewScene& scene,
+                                           uint64_t picture) {
+  const double scale = scene.zoomX / 100.0 * scene.dpr;
+  if (scale != 1.0 || scene.zoomY != scene.zoomX || scene.picturePlace.size() != scene.client)
+    return std::nullopt;
+  const double outScale = view.ZoomOutStep() / 100.0 * scene.dpr;
+  if (!(outScale < 1.0)) return std::nullopt;
+  auto place = [outScale](int viewOffset, int client, int pictureLength) {
+    const int zoomed = int(std::lround(pictureLength * outScale));
+    const double offset = std::round((viewOffset + client / 2.0) * outScale - client / 2.0);
+    return std::pair{int(std::clamp(offset, 0.0, double(std::max(0, zoomed - client)))),
+                     std::min(client, zoomed)};
+  };
+  const auto [x, width] = place(scene.view.x(), scene.client.width(), view.IVBitmap()->Width());
+  const auto [y, height] = place(scene.view.y(), scene.client.height(), view.IVBitmap()->Height());
+  return FrameRequest{picture, outScale, outScale, scene.kernel, QRect(x, y, width, height)};
+}
+
 // Where the overlays may have painted over the composed pixels: around the
 // band, or everywhere when a grid, a background pattern or a hint is
 // drawn (device pixels).
@@ -92,14 +115,20 @@ void ViewRenderer::CompletePreview(const TImageView& view) {
   if (PictureKey(view) == fPictureKey) fFrames.CompletePreview(fLevels);
 }
 
-bool ViewRenderer::BuildAhead(const TImageView& view) {
-  // About a millisecond of work, so that input waits no longer than that.
+bool ViewRenderer::BuildAhead(const TImageView& view, QSize client, double dpr) {
+  // About a millisecond of work, so that input waits no longer than that:
+  // halving, or resampling, which takes several times as long a pixel.
   constexpr int64_t kPixelsPerTurn = int64_t(1) << 20;
+  constexpr int64_t kResampledPixelsPerTurn = kPixelsPerTurn / 4;
   if (fLevels.IsNull() || view.IsEmpty() || PictureKey(view) != fPictureKey) return false;
   PrepareKernels();
   if (fLevels.BuildAhead(kPixelsPerTurn)) return true;
   fFrames.PrepareRing(fShown.size());
-  return false;
+  const std::optional<FrameRequest> zoomOut =
+      ZoomOutRequest(view, Scene(view, client, dpr, QString(), QPoint()), fPictureKey);
+  if (!zoomOut) return false;
+  const int rows = int(std::max<int64_t>(16, kResampledPixelsPerTurn / zoomOut->rect.width()));
+  return fFrames.DrawAhead(fLevels, *zoomOut, rows);
 }
 
 void ViewRenderer::Release() {

@@ -50,10 +50,12 @@ class ViewRenderer {
   void CompletePreview(const TImageView& view);
   // Spare time: builds the resampling kernels and a little more of the
   // reduced copies a zoom-out of the picture drawn last would use, then
-  // readies the buffer of the zoomed-out frame. False when nothing is left
-  // to build, or the view shows another picture by now (its next Render
-  // starts over).
-  bool BuildAhead(const TImageView& view);
+  // readies the buffer of the zoomed-out frame and, while the view shows
+  // the picture's own pixels, draws a part of the frame the view's next
+  // zoom-out step will show (client and dpr as for Render). False when
+  // nothing is left to build, or the view shows another picture by now (its
+  // next Render starts over).
+  bool BuildAhead(const TImageView& view, QSize client, double dpr);
   // Lets go of the reduced copies, the frames kept and the copy of a picture
   // with alpha; the next Render takes the picture again.
   void Release();

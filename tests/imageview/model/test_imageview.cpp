@@ -321,7 +321,9 @@ TEST_F(ViewTest, ZoomGrid) {
   };
   for (const Case& c : cases) {
     view.SetZoom(c.from);
+    const double outStep = view.ZoomOutStep();
     c.in ? view.ZoomIn() : view.ZoomOut();
+    if (!c.in) EXPECT_DOUBLE_EQ(outStep, c.to) << c.from;
     EXPECT_DOUBLE_EQ(view.ZoomX(), c.to) << c.from << (c.in ? " in" : " out");
     EXPECT_DOUBLE_EQ(view.ZoomY(), c.to);
   }

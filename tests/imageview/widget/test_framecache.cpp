@@ -119,6 +119,54 @@ TEST(FrameCache, RingReadiedAtSpareTimeDrawsTheSameFrames) {
   EXPECT_EQ(Pixels(cache.Render(levels, request)), Fresh(picture, request));
 }
 
+// Rows drawn ahead in spare time, a few at a turn, count as drawn: the
+// frame asked for afterwards, at the rectangle drawn ahead or near it,
+// equals a fresh one, also when it comes before every row is drawn.
+// Nothing is drawn ahead once the ring is what the frames are read from.
+TEST(FrameCache, FramesDrawnAheadEqualFreshOnes) {
+  const QImage picture = NoisePicture(300, 220, 6, QImage::Format_BGR888);
+  const QSize client(90, 70);
+  const FrameRequest direct{1, 1.0, 1.0, ResampleKernel::Lanczos3, QRect(QPoint(30, 40), client)};
+  FrameRequest ahead = direct;
+  ahead.scaleX = ahead.scaleY = 0.75;
+  ahead.rect = QRect(QPoint(20, 28), client);
+  struct Case {
+    int turns;
+    QPoint shift;  // of the frame asked for from the one drawn ahead
+  };
+  for (const Case c : {Case{100, {0, 0}}, Case{100, {3, -5}}, Case{2, {0, 0}}, Case{2, {0, 30}}}) {
+    PictureLevels levels;
+    levels.SetPicture(picture, true);
+    FrameCache cache;
+    cache.Render(levels, direct);
+    cache.PrepareRing(client);
+    bool more = true;
+    int turns = 0;
+    for (; turns < c.turns && more; ++turns) more = cache.DrawAhead(levels, ahead, 16);
+    if (c.turns == 100) EXPECT_EQ(turns, 5);  // 70 rows, 16 at a turn
+    FrameRequest asked = ahead;
+    asked.rect.translate(c.shift);
+    EXPECT_EQ(Pixels(cache.Render(levels, asked)), Fresh(picture, asked))
+        << c.turns << " turns, shift " << c.shift.x() << "," << c.shift.y();
+    EXPECT_FALSE(cache.DrawAhead(levels, ahead, 16));
+  }
+}
+
+// A frame that would be a preview is not drawn ahead.
+TEST(FrameCache, NoPreviewIsDrawnAhead) {
+  PictureLevels levels;
+  levels.SetPicture(NoisePicture(1500, 1450, 7, QImage::Format_BGR888), true);
+  FrameCache cache;
+  const QSize client(200, 150);
+  cache.Render(levels, {1, 1.0, 1.0, ResampleKernel::Lanczos3, QRect(QPoint(0, 0), client)});
+  cache.PrepareRing(client);
+  const FrameRequest far{1, 0.2, 0.2, ResampleKernel::Lanczos3, QRect(QPoint(0, 0), client)};
+  ASSERT_FALSE(levels.Readable(levels.LevelFor(0.2)));
+  EXPECT_FALSE(cache.DrawAhead(levels, far, 16));
+  cache.Render(levels, far);
+  EXPECT_TRUE(cache.IsPreview());
+}
+
 TEST(PictureLevels, LevelLeavesScaleBetweenHalfAndOne) {
   PictureLevels levels;
   levels.SetPicture(NoisePicture(600, 400, 1, QImage::Format_RGB32), true);

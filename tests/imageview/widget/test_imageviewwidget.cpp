@@ -500,6 +500,28 @@ TEST_F(ImageViewWidgetTest, SpareTimeBuildsTheReducedCopiesOfAZoomOut) {
   EXPECT_EQ(firstFrame, Shown(*fresh));
 }
 
+// Spare time at 100 % draws the frame of the next zoom-out step ahead; the
+// zoom-out then shows the same frame as a view zoomed out afresh.
+TEST_F(ImageViewWidgetTest, SpareTimeDrawsTheNextZoomOutAhead) {
+  const QImage picture = NoisePicture(900, 700, 46, QImage::Format_BGR888);
+  for (const QPoint offsets : {QPoint(150, 200), QPoint(0, 0), QPoint(580, 460)}) {
+    Load(*widget, picture);
+    View().SetZoom(100);
+    View().SetViewX(offsets.x());
+    View().SetViewY(offsets.y());
+    Shown();
+    for (int i = 0; i < 100; ++i) QApplication::processEvents();
+    View().ZoomOut();
+    const QImage zoomed = Shown();
+    auto fresh = NewWidget(widget->size());
+    Load(*fresh, picture);
+    fresh->View().SetViewX(offsets.x());
+    fresh->View().SetViewY(offsets.y());
+    fresh->View().ZoomOut();
+    EXPECT_EQ(zoomed, Shown(*fresh)) << offsets.x() << "," << offsets.y();
+  }
+}
+
 // The regions of the paint events a widget receives.
 class PaintRegions : public QObject {
  public:

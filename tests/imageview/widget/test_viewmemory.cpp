@@ -71,7 +71,7 @@ TEST(ViewMemory, ShowingAPictureKeepsNoMoreThanTheCapCountsForIt) {
     DrawSettled(renderer, view);
     view.SetZoom(1.0 / 4096);
     DrawSettled(renderer, view);
-    while (renderer.BuildAhead(view)) {
+    while (renderer.BuildAhead(view, kClient, 1.0)) {
     }
     const int64_t peak = HeapPeak() - before;
     // The image drawn and the frame cache's rows, with room for small state.
@@ -92,7 +92,7 @@ TEST(ViewMemory, ReleasedCopiesAreGivenBackAndBuiltAgain) {
   ViewRenderer renderer;
   const QImage drawn = DrawSettled(renderer, view).copy();
   const int64_t before = HeapBytes();
-  while (renderer.BuildAhead(view)) {
+  while (renderer.BuildAhead(view, kClient, 1.0)) {
   }
   renderer.Release();
   // The copy with alpha, the reduced copies and the frame cache are gone.
