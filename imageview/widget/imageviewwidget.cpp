@@ -113,7 +113,7 @@ bool TImageViewWidget::CanPaintStrips() const {
 }
 
 bool TImageViewWidget::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::UpdateRequest && watched == window()) {
+  if (event->type() == QEvent::UpdateRequest) {
     watched->removeEventFilter(this);
     PaintStrips();
   }
