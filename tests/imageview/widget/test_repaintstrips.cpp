@@ -9,6 +9,9 @@ namespace {
 
 const QSize k4K(3840, 2000);
 const QRect kWhole4K(QPoint(0, 0), k4K);
+// A change large enough for strips, and a band's repaint below it.
+const QRegion kLarge(0, 0, 3840, 1500);
+const QRegion kBand(0, 1700, 3840, 40);
 
 // The strips lie one below the other, share no pixel and make up `region`.
 void ExpectStripsOf(const std::vector<QRegion>& strips, const QRegion& region) {
@@ -66,13 +69,11 @@ TEST(RepaintStrips, AScrollThatUncoversMostOfTheViewIsDrawnWhole) {
 // its pixels is drawn whole instead, and other changes join the strips.
 TEST(RepaintStrips, ChangesWhileStripsWaitJoinThem) {
   RepaintStrips strips;
-  const QRegion large(0, 0, 3840, 1500);
-  strips.Take({QPoint(), large}, k4K, 1.0, true);
-  const QRegion band(0, 1700, 3840, 40);
-  EXPECT_TRUE(strips.Take({QPoint(), band}, k4K, 1.0, true).region.isEmpty());
-  ExpectStripsOf(strips.TakeStrips(), large + band);
+  strips.Take({QPoint(), kLarge}, k4K, 1.0, true);
+  EXPECT_TRUE(strips.Take({QPoint(), kBand}, k4K, 1.0, true).region.isEmpty());
+  ExpectStripsOf(strips.TakeStrips(), kLarge + kBand);
 
-  strips.Take({QPoint(), large}, k4K, 1.0, true);
+  strips.Take({QPoint(), kLarge}, k4K, 1.0, true);
   const SceneChange taken = strips.Take({QPoint(0, 20), QRegion(0, 0, 3840, 20)}, k4K, 1.0, true);
   EXPECT_TRUE(taken.scroll.isNull());
   EXPECT_TRUE(taken.region.isEmpty());
@@ -81,12 +82,10 @@ TEST(RepaintStrips, ChangesWhileStripsWaitJoinThem) {
 
 TEST(RepaintStrips, WithoutStripingWhatWasKeptIsReturnedWithTheChange) {
   RepaintStrips strips;
-  const QRegion large(0, 0, 3840, 1500);
-  strips.Take({QPoint(), large}, k4K, 1.0, true);
-  const QRegion band(0, 1700, 3840, 40);
-  const SceneChange taken = strips.Take({QPoint(), band}, k4K, 1.0, false);
+  strips.Take({QPoint(), kLarge}, k4K, 1.0, true);
+  const SceneChange taken = strips.Take({QPoint(), kBand}, k4K, 1.0, false);
   EXPECT_TRUE(taken.scroll.isNull());
-  EXPECT_EQ(taken.region, large + band);
+  EXPECT_EQ(taken.region, kLarge + kBand);
   EXPECT_FALSE(strips.Pending());
   const SceneChange hidden{QPoint(), kWhole4K};
   EXPECT_EQ(strips.Take(hidden, k4K, 1.0, false).region, hidden.region);
