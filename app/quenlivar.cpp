@@ -1,50 +1,62 @@
-// The program's entry: the application, its one main window, the message loop.
-#include "app/fMain.h"
-#include "app/qttranslations.h"
-#include "app/startupread.h"
-#include "platform/terminationwatch.h"
-#include "skin/skin.h"
+// The program's entry. Loading Qt and the window's code takes a while (tens
+// of milliseconds on a busy machine), and a termination signal that came in
+// the meantime would end the program before it could answer it. So this
+// executable needs nothing but the C library: it holds the termination
+// signals back, then loads the program proper (programmain.cpp), which it
+// carries inside itself, and runs it. The program takes the signals over at
+// once, one that came meanwhile included, and ends cleanly on it.
+#include <dlfcn.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
-#include <QApplication>
-#include <QFileInfo>
-#include <QScopeGuard>
+#include <csignal>
+#include <cstdio>
+
+// The program proper, its bytes (programimage.S).
+extern "C" const unsigned char kProgramImage[];
+extern "C" const unsigned char kProgramImageEnd[];
+
+namespace {
+
+// The program proper as a file of this process's own, or -1.
+int ProgramFile() {
+  const int file = ::memfd_create("quenlivar-program", MFD_CLOEXEC);
+  if (file < 0) return -1;
+  for (const unsigned char* at = kProgramImage; at < kProgramImageEnd;) {
+    const ssize_t written = ::write(file, at, size_t(kProgramImageEnd - at));
+    if (written <= 0) {
+      ::close(file);
+      return -1;
+    }
+    at += written;
+  }
+  return file;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
-  // A termination signal is caught from the first moment: one that comes
-  // before the chart is read ends the program with nothing written.
-  platform::InstallTerminationSignals();
-  // The file the program starts with is read while Qt and the window are
-  // set up: a chart or a JPEG, PNG or JPEG 2000 picture from here on, a
-  // picture read through Qt once the application exists. The window checks
-  // that it names the same file.
-  app::TStartupRead startupRead(
-      argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString(),
-      QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath() + QLatin1Char('/'));
-  QApplication application(argc, argv);
-  // Whatever way main is left, the read ends while the application exists.
-  const auto finishStartupRead = qScopeGuard([&startupRead] { startupRead.Finish(); });
-  startupRead.StartPictureRead();
-  if (platform::TerminationPending()) return 0;
-  QApplication::setApplicationName(QStringLiteral("Quenlivar"));
-  app::InstallQtTranslations(application, QLocale::system());
-  skin::ApplySkin(application);
-  app::TMainForm form;
-  form.UseStartupRead(&startupRead);
-  platform::TTerminationWatch termination;
-  QObject::connect(&termination, &platform::TTerminationWatch::sessionEnding, &form,
-                   &app::TMainForm::SaveBeforeTermination);
-  // A termination signal can come while a box of the start-up is open,
-  // before the main loop runs: leaving the box's loop alone would let the
-  // program go on, so the request is remembered.
-  bool terminated = false;
-  QObject::connect(&termination, &platform::TTerminationWatch::terminationRequested, &form,
-                   [&form, &terminated] {
-                     form.SaveBeforeTermination();
-                     terminated = true;
-                     QCoreApplication::exit(0);
-                   });
-  if (platform::TerminationPending()) return 0;
-  form.FormShow(app::TMainForm::CommandLineFile(QApplication::arguments()));
-  if (terminated) return 0;
-  return QApplication::exec();
+  sigset_t termination;
+  sigemptyset(&termination);
+  sigaddset(&termination, SIGTERM);
+  sigaddset(&termination, SIGINT);
+  sigaddset(&termination, SIGHUP);
+  pthread_sigmask(SIG_BLOCK, &termination, nullptr);
+
+  const int file = ProgramFile();
+  if (file < 0) {
+    std::perror("Quenlivar");
+    return 1;
+  }
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/self/fd/%d", file);
+  void* program = ::dlopen(path, RTLD_LAZY);
+  ::close(file);
+  using Entry = int (*)(int, char**);
+  const auto entry = program ? reinterpret_cast<Entry>(::dlsym(program, "QuenlivarMain")) : nullptr;
+  if (entry == nullptr) {
+    std::fprintf(stderr, "Quenlivar: %s\n", ::dlerror());
+    return 1;
+  }
+  return entry(argc, argv);
 }

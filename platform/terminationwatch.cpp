@@ -26,13 +26,22 @@ void OnSignal(int) {
 }  // namespace
 
 void InstallTerminationSignals() {
-  if (gSignalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSignalPipe) != 0)
-    return;
+  const bool piped = gSignalPipe[0] >= 0 ||
+                     ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSignalPipe) == 0;
   struct sigaction action {};
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
+  sigset_t held;
+  sigemptyset(&held);
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    if (piped) ::sigaction(signal, &action, nullptr);
+    sigaddset(&held, signal);
+  }
+  // The program's entry holds them back while it loads the program: one
+  // that came meanwhile is caught now (or, without the pipe, ends the
+  // program as it would have).
+  pthread_sigmask(SIG_UNBLOCK, &held, nullptr);
 }
 
 bool TerminationPending() {

@@ -9,9 +9,10 @@ class QSocketNotifier;
 
 namespace platform {
 
-// Catches the termination signals from here on; a signal that comes before
-// a TTerminationWatch exists waits for it. Called first thing in main; every
-// watch calls it too.
+// Catches the termination signals from here on, and one that came while
+// they were held back; a signal that comes before a TTerminationWatch
+// exists waits for it. Called first thing in the program; every watch calls
+// it too.
 void InstallTerminationSignals();
 
 // True when a termination signal has come that no watch has handled yet.

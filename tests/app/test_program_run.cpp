@@ -112,6 +112,21 @@ QImage Noise(int width, int height) {
   return image;
 }
 
+// Writes `image` as a chart at `fileName`.
+void WriteChart(const QString& fileName, const QImage& image) {
+  iv::TImageView view;
+  ASSERT_TRUE(view.IVBitmap()->Allocate(image.width(), image.height(), iv::TIVPixelFormat::iv24RGB));
+  for (int y = 0; y < image.height(); ++y)
+    std::memcpy(view.IVBitmap()->GetScanLine(y), image.constScanLine(y), size_t(image.width()) * 3);
+  view.Update();
+  app::TChartHeader header;
+  header.BuildNumber = 1003;
+  const app::TChartHeaderBytes bytes = app::EncodeChartHeader(header);
+  vs::TFileStream stream(fileName, vs::TFileStream::Mode::Create);
+  stream.WriteBuffer(bytes.data(), app::kChartHeaderSize);
+  vs::SaveState(view, stream);
+}
+
 // Waits until the process runs a second thread: the start-up read began at
 // the top of main (or Qt started one later in main).
 bool WaitForMain(const QProcess& process) {
@@ -131,19 +146,7 @@ bool WaitForMain(const QProcess& process) {
 TEST_F(ProgramRun, TerminationAtAnyMomentOfTheStartEndsCleanly) {
   const QImage image = Noise(1500, 1500);
   const QString chart = File(QStringLiteral("owl.chart"));
-  {
-    iv::TImageView view;
-    ASSERT_TRUE(view.IVBitmap()->Allocate(1500, 1500, iv::TIVPixelFormat::iv24RGB));
-    for (int y = 0; y < 1500; ++y)
-      std::memcpy(view.IVBitmap()->GetScanLine(y), image.constScanLine(y), 1500 * 3);
-    view.Update();
-    app::TChartHeader header;
-    header.BuildNumber = 1003;
-    const app::TChartHeaderBytes bytes = app::EncodeChartHeader(header);
-    vs::TFileStream stream(chart, vs::TFileStream::Mode::Create);
-    stream.WriteBuffer(bytes.data(), app::kChartHeaderSize);
-    vs::SaveState(view, stream);
-  }
+  WriteChart(chart, image);
   ASSERT_TRUE(IsWholeChart(chart, 1500));
   // A picture that Qt's own plugin decodes on the start-up thread.
   const QString picture = File(QStringLiteral("big.tif"));
@@ -168,6 +171,27 @@ TEST_F(ProgramRun, TerminationAtAnyMomentOfTheStartEndsCleanly) {
         EXPECT_TRUE(IsWholeChart(pictureChart, 1500));
       }
     }
+  }
+}
+
+// A termination signal while the program is still being loaded, before any
+// of its code that could answer it runs: it ends with code 0 all the same,
+// its chart whole. (Only the first moments after the start, while the
+// entry itself is loaded with the C library, are left; that takes well
+// under a millisecond on a quiet machine.)
+TEST_F(ProgramRun, TerminationWhileTheProgramLoadsEndsCleanly) {
+  const QString chart = File(QStringLiteral("owl.chart"));
+  WriteChart(chart, Noise(300, 200));
+  for (const int delayMs : {10, 20, 50}) {
+    SCOPED_TRACE(QStringLiteral("after %1 ms").arg(delayMs).toStdString());
+    process.start(program, {chart});
+    ASSERT_TRUE(process.waitForStarted(10000));
+    QThread::msleep(delayMs);
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_TRUE(IsWholeChart(chart, 300));
   }
 }
 
