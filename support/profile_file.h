@@ -41,10 +41,10 @@ class ProfileFile {
 
   // Replaces the file by Content() in one step (ReplaceFileContent); the
   // run's first write to the file first removes the fresh files that earlier
-  // writes ended half-way left beside it. Throws EIniFileException "Unable to write to <path>" when the file
-  // cannot be replaced: it could not be read, it is read-only, the new
-  // content is over kProfileMaxFileBytes, or the system refuses; the file
-  // then keeps its old content.
+  // writes ended half-way left beside it. Throws EIniFileException "Unable
+  // to write to <path>" when the file cannot be replaced: it could not be
+  // read, it is read-only, the new content is over kProfileMaxFileBytes, or
+  // the system refuses; the file then keeps its old content.
   void Commit(FlushToDisk flush) const;
 
  private:

@@ -64,8 +64,8 @@ class FrameCache::RingFrame : public FrameRows {
     }
   }
 
-  // Takes the rectangle of `request` and draws its pixels in `needed`.
-  void Render(PictureLevels& levels, const FrameRequest& request, const QRegion& needed) {
+  // Takes the rectangle of `request`; nothing is drawn yet (DrawPending).
+  void Take(const PictureLevels& levels, const FrameRequest& request) {
     const QRect& rect = request.rect;
     if (fBuffer.size() != rect.size()) {
       fBuffer = QImage(rect.size(), QImage::Format_ARGB32_Premultiplied);
@@ -89,6 +89,10 @@ class FrameCache::RingFrame : public FrameRows {
       // around the kept part.
       fPending = (fPending & rect) + (QRegion(rect) - kept);
     }
+  }
+
+  // Draws the pixels of `needed` that are still to be drawn.
+  void DrawPending(PictureLevels& levels, const QRegion& needed) {
     const QRegion now = fPending & needed;
     for (const QRect& part : now) Draw(levels, part);
     fPending -= now;
@@ -186,8 +190,8 @@ bool FrameCache::DrawAhead(PictureLevels& levels, const FrameRequest& request, i
       request.kernel == ResampleKernel::Nearest ||
       levels.Readable(levels.LevelFor(std::min(request.scaleX, request.scaleY)));
   if (fRingShown || !readable || request.rect.isEmpty()) return false;
-  fRing->Render(levels, request, QRegion());
-  fRing->Render(levels, request, fRing->NextPendingRows(rows));
+  fRing->Take(levels, request);
+  fRing->DrawPending(levels, fRing->NextPendingRows(rows));
   return fRing->Pending();
 }
 
@@ -205,7 +209,8 @@ const FrameRows& FrameCache::Render(PictureLevels& levels, const FrameRequest& r
     fRingShown = false;
     return *fDirect;
   }
-  fRing->Render(levels, request, request.rect);
+  fRing->Take(levels, request);
+  fRing->DrawPending(levels, request.rect);
   fRingShown = true;
   return *fRing;
 }

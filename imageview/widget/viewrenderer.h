@@ -36,8 +36,7 @@ class ViewRenderer {
   // The image drawn last.
   const QImage& Shown() const { return fShown; }
   // Moves the pixels of the image by delta device pixels, as the screen's
-  // are moved; the
-  // strip uncovered keeps no meaning until it is drawn.
+  // are moved; the strip uncovered keeps no meaning until it is drawn.
   void Scroll(QPoint delta);
   // The scene `view` shows now, told apart from other scenes by its picture.
   ViewScene Scene(const TImageView& view, QSize client, double dpr, const QString& hint,

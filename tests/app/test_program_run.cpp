@@ -140,6 +140,20 @@ bool WaitForMain(const QProcess& process) {
   return false;
 }
 
+// Starts `program` on `start` and sends it SIGTERM `delayMs` later, counted
+// from the start of its main with `fromMain`: it ends with code 0.
+void StartAndTerminate(QProcess& process, const QString& program, const QString& start,
+                       int delayMs, bool fromMain) {
+  process.start(program, {start});
+  ASSERT_TRUE(process.waitForStarted(10000));
+  if (fromMain) ASSERT_TRUE(WaitForMain(process));
+  QThread::msleep(delayMs);
+  ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+  ASSERT_TRUE(process.waitForFinished(30000));
+  EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(process.exitCode(), 0);
+}
+
 // A termination signal at any moment of the start: the program ends with
 // code 0, and the chart it started with (or the one named after its
 // picture) is either as it was or whole.
@@ -157,14 +171,7 @@ TEST_F(ProgramRun, TerminationAtAnyMomentOfTheStartEndsCleanly) {
     for (const QString& start : {chart, picture}) {
       SCOPED_TRACE(QStringLiteral("%1 after %2 ms").arg(start).arg(delayMs).toStdString());
       QFile::remove(pictureChart);
-      process.start(program, {start});
-      ASSERT_TRUE(process.waitForStarted(10000));
-      ASSERT_TRUE(WaitForMain(process));
-      QThread::msleep(delayMs);
-      ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
-      ASSERT_TRUE(process.waitForFinished(30000));
-      EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-      EXPECT_EQ(process.exitCode(), 0);
+      ASSERT_NO_FATAL_FAILURE(StartAndTerminate(process, program, start, delayMs, true));
       EXPECT_TRUE(IsWholeChart(chart, 1500));
       if (QFile::exists(pictureChart)) {
         EXPECT_EQ(start, picture);
@@ -184,13 +191,7 @@ TEST_F(ProgramRun, TerminationWhileTheProgramLoadsEndsCleanly) {
   WriteChart(chart, Noise(300, 200));
   for (const int delayMs : {10, 20, 50}) {
     SCOPED_TRACE(QStringLiteral("after %1 ms").arg(delayMs).toStdString());
-    process.start(program, {chart});
-    ASSERT_TRUE(process.waitForStarted(10000));
-    QThread::msleep(delayMs);
-    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
-    ASSERT_TRUE(process.waitForFinished(30000));
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 0);
+    ASSERT_NO_FATAL_FAILURE(StartAndTerminate(process, program, chart, delayMs, false));
     EXPECT_TRUE(IsWholeChart(chart, 300));
   }
 }
