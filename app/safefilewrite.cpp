@@ -97,16 +97,22 @@ bool KeptAlready(const QString& target) {
     const QStringView number = QStringView(name).mid(prefix.size());
     if (!std::all_of(number.begin(), number.end(), [](QChar c) { return c.isDigit(); })) continue;
     const QFileInfo kept(folder.filePath(name));
-    if (!kept.isSymLink() && SameContent(target, kept.filePath())) return true;
+    if (!kept.isSymLink() && kept.isFile() && SameContent(target, kept.filePath())) return true;
   }
   return false;
 }
 
-// Copies `from` to the new file `to`, flushed to the disk. False, errno
-// set, on failure; nothing is left under `to` then.
+// Copies the regular file `from` to the new file `to`, flushed to the disk.
+// False, errno set, on failure; nothing is left under `to` then.
 bool CopyWhole(const QByteArray& from, const QByteArray& to) {
-  const int source = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
+  const int source = ::open(from.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (source < 0) return false;
+  struct stat old {};
+  if (::fstat(source, &old) != 0 || !S_ISREG(old.st_mode)) {
+    ::close(source);
+    errno = EINVAL;
+    return false;
+  }
   const int copy = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (copy < 0) {
     const int error = errno;
@@ -114,8 +120,7 @@ bool CopyWhole(const QByteArray& from, const QByteArray& to) {
     errno = error;
     return false;
   }
-  struct stat old {};
-  bool done = ::fstat(source, &old) == 0;
+  bool done = true;
   std::vector<char> block(1 << 20);
   while (done) {
     const ssize_t got = ::read(source, block.data(), block.size());
@@ -144,10 +149,28 @@ bool CopyWhole(const QByteArray& from, const QByteArray& to) {
 
 // Keeps the file `target` also under `backup`: a second name of the same
 // file, or a copy where the file system refuses one. The file stays under
-// its own name throughout.
+// its own name throughout. False, errno set, on failure (EEXIST: another
+// write took the name first).
 bool KeepAlsoAs(const QByteArray& target, const QByteArray& backup) {
   return ::link(target.constData(), backup.constData()) == 0 ||
          (errno != EEXIST && CopyWhole(target, backup));
+}
+
+// Keeps the regular file `target` aside under a free backup name, unless a
+// copy already kept holds its bytes; the name taken, empty when none was
+// needed. Another write keeping the same file at the same time may take a
+// name first: the next free one is tried, and its copy may be found enough.
+// Throws EFCreateError naming `shownName`.
+QByteArray KeepAside(const QString& target, const QString& shownName) {
+  constexpr int kAttempts = 100;
+  const QByteArray nativeTarget = QFile::encodeName(target);
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    if (!QFileInfo(target).isFile() || KeptAlready(target)) return {};
+    const QByteArray backup = QFile::encodeName(FreeBackupName(target));
+    if (KeepAlsoAs(nativeTarget, backup)) return backup;
+    if (errno != EEXIST) break;
+  }
+  throw vok::EFCreateError(vok::CannotCreateFileMessage(shownName, errno));
 }
 
 }  // namespace
@@ -162,13 +185,12 @@ QString FreeBackupName(const QString& fileName) {
 void WriteFileSafely(const QString& fileName, TOldFile oldFile,
                      const std::function<void(vs::TStream&)>& write) {
   const QString target = vok::ReplacedFile(fileName);
-  const QByteArray nativeTarget = QFile::encodeName(target);
   // A file its owner made read-only is not replaced behind their back.
   if (vok::PermissionsOf(target) &&
-      ::faccessat(AT_FDCWD, nativeTarget.constData(), W_OK, AT_EACCESS) != 0)
+      ::faccessat(AT_FDCWD, QFile::encodeName(target).constData(), W_OK, AT_EACCESS) != 0)
     throw vok::EFCreateError(vok::CannotCreateFileMessage(fileName, errno));
-  vok::RemoveLeftFreshFiles(target);
   vok::FileReplacement replacement(target, fileName);
+  vok::RemoveLeftFreshFiles(target);
   {
     TWritebackStream stream(replacement, fileName);
     write(stream);
@@ -177,16 +199,13 @@ void WriteFileSafely(const QString& fileName, TOldFile oldFile,
 
   // The old file gets its second name before the new one takes its own, so
   // that the name always holds a whole file. A copy already kept is enough.
-  QByteArray backup;
-  if (oldFile == TOldFile::KeepAside && QFileInfo(target).isFile() && !KeptAlready(target)) {
-    backup = QFile::encodeName(FreeBackupName(target));
-    if (!KeepAlsoAs(nativeTarget, backup))
-      throw vok::EFCreateError(vok::CannotCreateFileMessage(fileName, errno));
-  }
-  if (!replacement.PutInPlace(vok::FlushToDisk::Yes)) {
-    const int error = errno;
+  const QByteArray backup =
+      oldFile == TOldFile::KeepAside ? KeepAside(target, fileName) : QByteArray();
+  try {
+    replacement.PutInPlace(vok::FlushToDisk::Yes);
+  } catch (const vok::EFCreateError&) {
     if (!backup.isEmpty()) ::unlink(backup.constData());
-    throw vok::EFCreateError(vok::CannotCreateFileMessage(fileName, error));
+    throw;
   }
 }
 

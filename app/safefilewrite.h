@@ -4,7 +4,8 @@
 // then renamed over the old name. A failure on the way removes the fresh
 // file and leaves the old one as it was. Fresh files that an earlier write
 // of the same file left behind (the program was ended half-way) are
-// removed by the next write.
+// removed by the next write; those of a write still going on, in this
+// program or another copy of it, are left to it.
 
 #include "viewstate/stream.h"
 
@@ -26,7 +27,10 @@ enum class TOldFile {
 // may not be written (read-only), and EWriteError ("Cannot write file "%s".
 // %s", naming `fileName`) when the data cannot be written out (a full
 // disk); passes on what else `write` throws. A symbolic link is followed:
-// its target is replaced. The new file takes the old one's permissions.
+// its target is replaced. Only a regular file is replaced: a name that is
+// or leads to a folder, a device, a FIFO or a socket, when the write begins
+// or when the new file is put in place, gives EFCreateError and nothing is
+// written. The new file takes the old one's permissions.
 void WriteFileSafely(const QString& fileName, TOldFile oldFile,
                      const std::function<void(vs::TStream&)>& write);
 

@@ -3,6 +3,7 @@
 #include "errors.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,6 +49,34 @@ bool WriteAll(int fd, const QByteArray& bytes) {
   return true;
 }
 
+// True when `path` names the file open under `handle`.
+bool StillNamed(int handle, const QByteArray& path) {
+  struct stat opened {};
+  struct stat named {};
+  return ::fstat(handle, &opened) == 0 && ::lstat(path.constData(), &named) == 0 &&
+         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+// Takes the lock of the fresh file just made under `path`. False when
+// another write's clean-up was quicker and holds the file to remove it (or
+// has removed it already): the write then takes another name. A file
+// system without locks leaves the file unlocked.
+bool LockFresh(int handle, const QByteArray& path) {
+  if (::flock(handle, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return false;
+  return StillNamed(handle, path);
+}
+
+// Throws EFCreateError naming `shownName` when `target` is there and is not
+// a regular file.
+void RefuseAllButRegularFile(const QString& target, const QString& shownName) {
+  struct stat entry {};
+  if (::lstat(Native(target).constData(), &entry) != 0 || S_ISREG(entry.st_mode)) return;
+  throw EFCreateError(S_ISDIR(entry.st_mode)
+                          ? CannotCreateFileMessage(shownName, EISDIR)
+                          : CannotCreateFileMessage(shownName,
+                                                    NotARegularFileReason(target, entry.st_mode)));
+}
+
 // Makes the renames in `folder` survive a power cut (best effort).
 void SyncFolder(const QString& folder) {
   const int handle = ::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -79,14 +108,21 @@ void RemoveLeftFreshFiles(const QString& target) {
   for (const QString& name : names) {
     if (!IsFreshFileName(name, info.fileName())) continue;
     const QByteArray path = Native(folder.filePath(name));
+    const int handle = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (handle < 0) continue;
+    // A write in progress holds its fresh file's lock; the file is removed
+    // only while this lock is held, and only under the name it was found.
     struct stat entry {};
-    if (::lstat(path.constData(), &entry) == 0 && S_ISREG(entry.st_mode))
+    if (::fstat(handle, &entry) == 0 && S_ISREG(entry.st_mode) &&
+        ::flock(handle, LOCK_EX | LOCK_NB) == 0 && StillNamed(handle, path))
       static_cast<void>(::unlink(path.constData()));
+    ::close(handle);
   }
 }
 
 FileReplacement::FileReplacement(const QString& target, const QString& shownName)
-    : fTarget(target), fOldPermissions(PermissionsOf(target)) {
+    : fTarget(target), fShownName(shownName), fOldPermissions(PermissionsOf(target)) {
+  RefuseAllButRegularFile(target, shownName);
   const QFileInfo info(target);
   // Until it has the old file's permissions, the fresh file is the owner's alone.
   const mode_t createMode = fOldPermissions ? S_IRUSR | S_IWUSR : 0666;
@@ -97,21 +133,40 @@ FileReplacement::FileReplacement(const QString& target, const QString& shownName
             .arg(info.absolutePath(), info.fileName())
             .arg(QRandomGenerator::global()->generate(), kFreshNameDigits, 16, QLatin1Char('0'))
             .arg(kFreshNameSuffix);
-    fHandle = ::open(Native(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                     createMode);
-    if (fHandle >= 0) {
-      fFresh = candidate;
-      return;
+    const QByteArray path = Native(candidate);
+    const int handle =
+        ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
+    if (handle < 0) {
+      error = errno;
+      if (error != EEXIST) break;
+      continue;
     }
-    error = errno;
-    if (error != EEXIST) break;
+    if (!LockFresh(handle, path)) {
+      error = EEXIST;
+      ::close(handle);
+      continue;
+    }
+    // The lock lives on the handle made here; the one written through is a
+    // second handle of the same open file, closed by Close.
+    fHandle = ::fcntl(handle, F_DUPFD_CLOEXEC, 0);
+    if (fHandle < 0) {
+      error = errno;
+      ::unlink(path.constData());
+      ::close(handle);
+      break;
+    }
+    fLockHandle = handle;
+    fFresh = candidate;
+    return;
   }
   throw EFCreateError(CannotCreateFileMessage(shownName, error));
 }
 
 FileReplacement::~FileReplacement() {
   if (fHandle >= 0) ::close(fHandle);
+  // Removed while still locked, so that no clean-up sees it unlocked first.
   if (!fPlaced) ::unlink(Native(fFresh).constData());
+  ::close(fLockHandle);
 }
 
 bool FileReplacement::TakeOldPermissions() {
@@ -127,18 +182,23 @@ bool FileReplacement::Close(FlushToDisk flush) {
   return flushed && closed;
 }
 
-bool FileReplacement::PutInPlace(FlushToDisk flush) {
-  if (::rename(Native(fFresh).constData(), Native(fTarget).constData()) != 0) return false;
+void FileReplacement::PutInPlace(FlushToDisk flush) {
+  // What the name holds now counts, not what it held when the write began.
+  RefuseAllButRegularFile(fTarget, fShownName);
+  if (::rename(Native(fFresh).constData(), Native(fTarget).constData()) != 0)
+    throw EFCreateError(CannotCreateFileMessage(fShownName, errno));
   fPlaced = true;
   if (flush == FlushToDisk::Yes) SyncFolder(QFileInfo(fTarget).absolutePath());
-  return true;
 }
 
 bool ReplaceFileContent(const QString& path, const QByteArray& bytes, FlushToDisk flush) {
   try {
     FileReplacement replacement(ReplacedFile(path), path);
-    return WriteAll(replacement.Handle(), bytes) && replacement.TakeOldPermissions() &&
-           replacement.Close(flush) && replacement.PutInPlace(flush);
+    if (!WriteAll(replacement.Handle(), bytes) || !replacement.TakeOldPermissions() ||
+        !replacement.Close(flush))
+      return false;
+    replacement.PutInPlace(flush);
+    return true;
   } catch (const EFCreateError&) {
     return false;
   }

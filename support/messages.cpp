@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <cstring>
 
+#include <sys/stat.h>
+
 namespace vok {
 
 namespace {
@@ -18,7 +20,11 @@ QString Expanded(const QString& path) {
 // ---- The platform's file and settings errors ----------------------------------
 
 QString CannotCreateFileMessage(const QString& path, int error) {
-  return QStringLiteral("Cannot create file \"%1\". %2").arg(Expanded(path), SystemReason(error));
+  return CannotCreateFileMessage(path, SystemReason(error));
+}
+
+QString CannotCreateFileMessage(const QString& path, const QString& reason) {
+  return QStringLiteral("Cannot create file \"%1\". %2").arg(Expanded(path), reason);
 }
 
 QString CannotOpenFileMessage(const QString& path, int error) {
@@ -40,6 +46,15 @@ QString StreamReadErrorMessage() { return QStringLiteral("Ошибка чтен�
 QString StreamWriteErrorMessage() { return QStringLiteral("Ошибка записи файла."); }
 QString StreamSeekErrorMessage() { return QStringLiteral("Ошибка перехода по файлу."); }
 QString OutOfMemoryMessage() { return QStringLiteral("Недостаточно памяти."); }
+
+QString NotARegularFileReason(const QString& path, unsigned mode) {
+  QString kind = QStringLiteral("особый файл");
+  if (S_ISCHR(mode) || S_ISBLK(mode)) kind = QStringLiteral("устройство");
+  if (S_ISFIFO(mode)) kind = QStringLiteral("именованный канал");
+  if (S_ISSOCK(mode)) kind = QStringLiteral("сокет");
+  if (S_ISLNK(mode)) kind = QStringLiteral("символическая ссылка");
+  return QStringLiteral("«%1» — %2, а не обычный файл.").arg(Expanded(path), kind);
+}
 
 // ---- Reading a chart ---------------------------------------------------------------
 

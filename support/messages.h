@@ -13,6 +13,8 @@ namespace vok {
 // "Cannot create file "%s". %s" and "Cannot open file "%s". %s": the path
 // made absolute and the system's reason for errno `error`.
 QString CannotCreateFileMessage(const QString& path, int error);
+// The same with a reason of the program's own.
+QString CannotCreateFileMessage(const QString& path, const QString& reason);
 QString CannotOpenFileMessage(const QString& path, int error);
 // "Unable to write to %s": a settings file the system did not let us write.
 QString UnableToWriteMessage(const QString& path);
@@ -25,6 +27,9 @@ QString StreamReadErrorMessage();
 QString StreamWriteErrorMessage();
 QString StreamSeekErrorMessage();
 QString OutOfMemoryMessage();
+// Why `path`, of the file type in `mode` (st_mode), is not replaced by a
+// file: it is a device, a FIFO, a socket or a link, not a regular file.
+QString NotARegularFileReason(const QString& path, unsigned mode);
 
 // ---- Reading a chart ---------------------------------------------------------------
 // A chart that cannot be read: its file, why (one of the texts below), and
