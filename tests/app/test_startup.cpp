@@ -16,6 +16,7 @@
 #include "app/settingskeys.h"
 #include "app_test_support.h"
 #include "tests/common/filebytes.h"
+#include "tests/common/specialfiles.h"
 #include "skin/titlebar.h"
 #include "support/vok_ini.h"
 
@@ -325,13 +326,14 @@ TEST_F(StartupTest, UnwritableChartAtCloseIsReportedAndTheWindowCloseAsks) {
 TEST_F(StartupTest, UnwritableSettingsAtCloseAreReportedAndTheWindowCloses) {
   const QString picture = WritePicture(QStringLiteral("owl.png"), ChartImage(300, 200));
   const QString ini = vok::IniFileName();
+  const QString fifo = ProgramFile(QStringLiteral("endless"));
   const struct {
     const char* what;
     std::function<bool()> make;
   } settings[] = {
       {"a folder", [&] { return QDir().mkdir(ini); }},
-      {"a link to an endless device",
-       [&] { return QFile::link(QStringLiteral("/dev/zero"), ini); }},
+      {"a link to a FIFO, which no read would see the end of",
+       [&] { return qvtest::MakeFifo(fifo) && QFile::link(fifo, ini); }},
       {"a FIFO", [&] { return ::mkfifo(QFile::encodeName(ini).constData(), 0600) == 0; }},
       {"over 1 MiB", [&] { return qvtest::WriteBytes(ini, QByteArray(1100000, ';')); }},
   };
@@ -353,6 +355,7 @@ TEST_F(StartupTest, UnwritableSettingsAtCloseAreReportedAndTheWindowCloses) {
     form.reset();
     QDir().rmdir(ini);
     QFile::remove(ini);
+    QFile::remove(fifo);
   }
 }
 

@@ -12,6 +12,10 @@
 #include "support/profile_file.h"
 #include "support/vok_ini.h"
 #include "support/vok_tools.h"
+#include "tests/common/specialfiles.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -32,6 +36,11 @@ class IniFileTest : public testing::Test {
   QByteArray IniBytes() const {
     QFile file(IniPath());
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+  }
+  // Everything in `folder`, links and special files included.
+  static QStringList Entries(const QString& folder) {
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
   }
   // A settings file holding one value line under [common].
   void WriteValue(const QByteArray& raw) const { WriteIni("[common]\nkey=" + raw + "\n"); }
@@ -371,12 +380,79 @@ TEST_F(IniFileTest, FileThatCannotBeReadWholeReadsAsDefaultsAndIsKept) {
   EXPECT_THROW(settings.Commit(), vok::EIniFileException);
   EXPECT_EQ(IniBytes(), overCap);
 
-  // A link to an endless device: never read, never replaced.
+  // A link to a FIFO, which no read would ever see the end of: never read,
+  // never replaced.
   QFile::remove(IniPath());
-  ASSERT_TRUE(QFile::link("/dev/zero", IniPath()));
+  const QString fifo = dir.filePath("endless");
+  ASSERT_TRUE(qvtest::MakeFifo(fifo));
+  ASSERT_TRUE(QFile::link(fifo, IniPath()));
   EXPECT_EQ(vok::IniReadInteger(QString(), "common", "width", -3), -3);
   EXPECT_THROW(vok::IniWriteInteger(QString(), "common", "width", 900), vok::EIniFileException);
-  EXPECT_EQ(QFileInfo(IniPath()).symLinkTarget(), "/dev/zero");
+  EXPECT_EQ(QFileInfo(IniPath()).symLinkTarget(), fifo);
+  EXPECT_EQ(qvtest::FileType(fifo), S_IFIFO);
+}
+
+// A settings file that is, or leads through a link to, anything but a
+// regular file is neither read nor replaced: the write raises the settings
+// error, and the thing stays what it was.
+TEST_F(IniFileTest, OnlyARegularSettingsFileIsReplaced) {
+  const struct {
+    const char* what;
+    std::function<bool(const QString&)> make;
+    mode_t type;
+  } kinds[] = {
+      {"a FIFO", qvtest::MakeFifo, S_IFIFO},
+      {"a socket", qvtest::MakeSocketNode, S_IFSOCK},
+      {"a folder", [](const QString& path) { return QDir().mkdir(path); }, S_IFDIR},
+  };
+  for (const auto& kind : kinds) {
+    for (const bool throughLink : {false, true}) {
+      SCOPED_TRACE(std::string(kind.what) + (throughLink ? " behind a link" : ""));
+      const QTemporaryDir folder(dir.filePath("case-XXXXXX"));
+      const QString ini = folder.filePath("quenlivar.ini");
+      const QString thing = throughLink ? folder.filePath("thing") : ini;
+      ASSERT_TRUE(kind.make(thing));
+      if (throughLink) ASSERT_TRUE(QFile::link(thing, ini));
+      const QStringList before = Entries(folder.path());
+      EXPECT_EQ(vok::IniReadInteger(ini, "common", "width", -3), -3);
+      try {
+        vok::IniWriteInteger(ini, "common", "width", 900);
+        ADD_FAILURE() << "written";
+      } catch (const vok::EIniFileException& error) {
+        EXPECT_EQ(error.Message(), "Unable to write to " + ini);
+      }
+      EXPECT_EQ(qvtest::FileType(thing), kind.type);
+      if (throughLink) EXPECT_EQ(QFileInfo(ini).symLinkTarget(), thing);
+      EXPECT_EQ(Entries(folder.path()), before);
+    }
+  }
+}
+
+// A device, made where only this test sees it: the settings file is the
+// device or a link to it.
+TEST_F(IniFileTest, ASettingsFileThatIsADeviceIsNeverReplaced) {
+  const QString folder = dir.filePath("devices");
+  const QString device = folder + "/zero";
+  const QString link = folder + "/quenlivar.ini";
+  const qvtest::ChildOutcome outcome = qvtest::WithPrivateDevice(folder, [&] {
+    struct stat made {};
+    EXPECT_EQ(::lstat(QFile::encodeName(device).constData(), &made), 0);
+    EXPECT_TRUE(QFile::link(device, link));
+    for (const QString& ini : {device, link}) {
+      EXPECT_EQ(vok::IniReadInteger(ini, "common", "width", -3), -3);
+      EXPECT_THROW(vok::IniWriteInteger(ini, "common", "width", 900), vok::EIniFileException);
+    }
+    struct stat after {};
+    EXPECT_EQ(::lstat(QFile::encodeName(device).constData(), &after), 0);
+    EXPECT_TRUE(S_ISCHR(after.st_mode));
+    EXPECT_EQ(after.st_rdev, made.st_rdev);
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), device);
+    EXPECT_EQ(Entries(folder), QStringList({"quenlivar.ini", "zero"}));
+    return !::testing::Test::HasFailure();
+  });
+  if (outcome == qvtest::ChildOutcome::Unavailable)
+    GTEST_SKIP() << "no device can be made in a mount namespace of the test's own";
+  EXPECT_EQ(outcome, qvtest::ChildOutcome::Passed);
 }
 
 // A write that would make the file too large to be read is refused: the
@@ -422,6 +498,24 @@ TEST_F(IniFileTest, WriteRemovesFreshFilesLeftByEarlierWrites) {
   after.sort();
   EXPECT_EQ(after, expected);
   EXPECT_EQ(vok::IniReadInteger(QString(), "common", "width", 0), 900);
+}
+
+// A write of the settings file still going on (another copy of the
+// program) keeps its fresh file through this run's first write, which
+// removes only the fresh files of writes that ended half-way.
+TEST_F(IniFileTest, FirstWriteLeavesTheFreshFileOfAWriteGoingOn) {
+  WriteIni("[common]\nwidth=800\n");
+  {
+    vok::FileReplacement other(IniPath(), IniPath());
+    vok::IniWriteInteger(QString(), "common", "width", 900);
+    EXPECT_EQ(IniBytes(), "[common]\nwidth=900\n");
+    const QByteArray bytes = "[common]\nwidth=700\n";
+    ASSERT_EQ(::write(other.Handle(), bytes.constData(), size_t(bytes.size())), bytes.size());
+    ASSERT_TRUE(other.Close(vok::FlushToDisk::No));
+    EXPECT_NO_THROW(other.PutInPlace(vok::FlushToDisk::No));
+  }
+  EXPECT_EQ(IniBytes(), "[common]\nwidth=700\n");
+  EXPECT_EQ(Entries(dir.path()), QStringList{"quenlivar.ini"});
 }
 
 TEST_F(IniFileTest, WriteThroughALinkReplacesItsTarget) {
