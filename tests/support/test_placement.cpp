@@ -5,6 +5,8 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <cstdint>
+#include <limits>
 #include <map>
 
 #include "support/errors.h"
@@ -64,6 +66,11 @@ TEST(RestorePlacement, ComputesTheOuterRectangle) {
   const vok::ScreenFacts oneWithTaskBar{{kPrimary}, QSize(1920, 1080), {QRect(0, 0, 1920, 1040)}};
   // A gap of 360 rows below the smaller monitor, inside the desktop's rectangle.
   const vok::ScreenFacts deepGap{{kPrimary, QRect(1920, 0, 1280, 720)}, QSize(3200, 1080)};
+  // Panels along the top and along the left edge, outside the work area.
+  const vok::ScreenFacts topPanel{{kPrimary}, QSize(1920, 1080), {QRect(0, 40, 1920, 1040)}};
+  const vok::ScreenFacts leftPanel{{kPrimary}, QSize(1920, 1080), {QRect(48, 0, 1872, 1080)}};
+  // The one monitor left lies right of x = 0 (the one at 0 was removed).
+  const vok::ScreenFacts onlyRight{{kRight}, QSize(1280, 1024)};
   const Case cases[] = {
       {"first start: centred on the window's own monitor",
        two,
@@ -263,6 +270,33 @@ TEST(RestorePlacement, ComputesTheOuterRectangle) {
        800,
        750,
        401},
+      {"far above a monitor with a top panel: 100 rows on its work area",
+       topPanel,
+       Window(10, 10, 784, 561),
+       {{"top", -3000}},
+       false,
+       (1920 - 800) / 2,
+       40 + 100 - 600,
+       800,
+       600},
+      {"far left of a monitor with a left panel: 100 columns on its work area",
+       leftPanel,
+       Window(10, 10, 784, 561),
+       {{"left", -3000}},
+       false,
+       48 + 100 - 800,
+       (1080 - 600) / 2,
+       800,
+       600},
+      {"far left of and above the only monitor, which lies right of x = 0",
+       onlyRight,
+       Window(2000, 10, 784, 561),
+       {{"left", -3000}, {"top", -3000}},
+       false,
+       1920 + 100 - 800,
+       100 - 600,
+       800,
+       600},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -371,17 +405,35 @@ TEST_F(FormPlacementTest, RestoresAndSavesARealWindow) {
   EXPECT_TRUE(fresh.windowState().testFlag(Qt::WindowMaximized));
 }
 
-TEST_F(FormPlacementTest, DamagedSizeFitsTheScreensWorkArea) {
+// Whatever the stored numbers, the window fits the screen's work area and
+// at least 100 pixels of it each way lie on it.
+TEST_F(FormPlacementTest, DamagedPlacementComesBackOnTheScreensWorkArea) {
   const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
-  QWidget form;
-  form.resize(200, 100);
-  for (const char* key : {"width", "height", "left", "top"})
-    vok::IniWriteInteger(QString(), "common", key, 2147483647);
-  vok::RestoreFormPlacement(&form, "common", QString());
-  EXPECT_LE(form.frameGeometry().width(), work.width());
-  EXPECT_LE(form.frameGeometry().height(), work.height());
-  EXPECT_GE(form.frameGeometry().intersected(work).width(), 100);
-  EXPECT_GE(form.frameGeometry().intersected(work).height(), 100);
+  constexpr int kMax = std::numeric_limits<int32_t>::max();
+  constexpr int kMin = std::numeric_limits<int32_t>::min();
+  const struct {
+    const char* what;
+    int width, height, left, top;
+  } cases[] = {
+      {"huge, far right and below", kMax, kMax, kMax, kMax},
+      {"far left and above", 320, 240, kMin, kMin},
+      {"far left", 320, 240, -100000, work.top()},
+      {"far above", 320, 240, work.left(), -100000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QWidget form;
+    form.resize(200, 100);
+    vok::IniWriteInteger(QString(), "common", "width", c.width);
+    vok::IniWriteInteger(QString(), "common", "height", c.height);
+    vok::IniWriteInteger(QString(), "common", "left", c.left);
+    vok::IniWriteInteger(QString(), "common", "top", c.top);
+    vok::RestoreFormPlacement(&form, "common", QString());
+    EXPECT_LE(form.frameGeometry().width(), work.width());
+    EXPECT_LE(form.frameGeometry().height(), work.height());
+    EXPECT_GE(form.frameGeometry().intersected(work).width(), 100);
+    EXPECT_GE(form.frameGeometry().intersected(work).height(), 100);
+  }
 }
 
 TEST_F(FormPlacementTest, MinimizedWindowSavesItsNormalBounds) {
