@@ -23,13 +23,21 @@ namespace {
 // Written bytes after which the disk is asked to start writing them out.
 constexpr int64_t kWritebackStep = 4 << 20;
 
+// A second handle of the fresh file, for its stream: the file is written
+// through the handle it was made with, never opened again by its name.
+int SecondHandle(const vok::FileReplacement& replacement, const QString& shownName) {
+  const int handle = ::fcntl(replacement.Handle(), F_DUPFD_CLOEXEC, 0);
+  if (handle < 0) throw vok::EFCreateError(vok::CannotCreateFileMessage(shownName, errno));
+  return handle;
+}
+
 // The fresh file's stream. It lets the disk write the data out while more
 // is coming, so the final flush has little left to wait for. A failing write
 // raises EWriteError naming `shownName`, the file being replaced.
 class TWritebackStream : public vs::TStream {
  public:
   TWritebackStream(vok::FileReplacement& replacement, const QString& shownName)
-      : fFile(replacement.FreshPath(), vs::TFileStream::Mode::Create),
+      : fFile(SecondHandle(replacement, shownName), replacement.FreshPath()),
         fReplacement(replacement),
         fShownName(shownName) {}
 

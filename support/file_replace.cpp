@@ -135,7 +135,7 @@ FileReplacement::FileReplacement(const QString& target, const QString& shownName
             .arg(kFreshNameSuffix);
     const QByteArray path = Native(candidate);
     const int handle =
-        ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
+        ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
     if (handle < 0) {
       error = errno;
       if (error != EEXIST) break;

@@ -37,8 +37,9 @@ std::optional<mode_t> PermissionsOf(const QString& path);
 void RemoveLeftFreshFiles(const QString& target);
 
 // One replacement of `target` (a path ReplacedFile gave) in progress: the
-// fresh file, created empty, locked and open for writing. Unless PutInPlace
-// succeeds, the fresh file is removed again and `target` stays as it was.
+// fresh file, created empty, locked and open for reading and writing.
+// Unless PutInPlace succeeds, the fresh file is removed again and `target`
+// stays as it was.
 class FileReplacement {
  public:
   // Throws EFCreateError naming `shownName` when `target` is there and is

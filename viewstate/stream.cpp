@@ -80,6 +80,9 @@ TFileStream::TFileStream(const QString& fileName, Mode mode) : fFileName(fileNam
   }
 }
 
+TFileStream::TFileStream(int handle, const QString& fileName)
+    : fHandle(handle), fFileName(fileName) {}
+
 TFileStream::~TFileStream() {
   if (fHandle >= 0) ::close(fHandle);
 }

@@ -55,6 +55,9 @@ class TFileStream : public TStream {
   // Create: a new file, replacing any file of that name (EFCreateError on
   // failure). OpenRead: an existing file, read only (EFOpenError).
   TFileStream(const QString& fileName, Mode mode);
+  // A file already open under `handle` (not -1), which the stream takes
+  // over; `fileName` names it in messages.
+  TFileStream(int handle, const QString& fileName);
   ~TFileStream() override;
   TFileStream(const TFileStream&) = delete;
   TFileStream& operator=(const TFileStream&) = delete;

@@ -214,7 +214,9 @@ TEST_F(SafeWriteTest, OnlyARegularFileIsReplaced) {
         const QString chart = folder.filePath(QStringLiteral("owl.chart"));
         const QString thing = throughLink ? folder.filePath(QStringLiteral("thing")) : chart;
         ASSERT_TRUE(kind.make(thing));
-        if (throughLink) ASSERT_TRUE(QFile::link(thing, chart));
+        if (throughLink) {
+          ASSERT_TRUE(QFile::link(thing, chart));
+        }
         const QStringList before = Entries(folder.path());
         try {
           WriteFileSafely(chart, mode, Writes("chart"));
@@ -226,7 +228,9 @@ TEST_F(SafeWriteTest, OnlyARegularFileIsReplaced) {
                         : RefusalOf(chart, thing, kind.kind));
         }
         EXPECT_EQ(FileType(thing), kind.type);
-        if (throughLink) EXPECT_EQ(QFileInfo(chart).symLinkTarget(), thing);
+        if (throughLink) {
+          EXPECT_EQ(QFileInfo(chart).symLinkTarget(), thing);
+        }
         EXPECT_EQ(Entries(folder.path()), before);
       }
     }

@@ -412,7 +412,9 @@ TEST_F(IniFileTest, OnlyARegularSettingsFileIsReplaced) {
       const QString ini = folder.filePath("quenlivar.ini");
       const QString thing = throughLink ? folder.filePath("thing") : ini;
       ASSERT_TRUE(kind.make(thing));
-      if (throughLink) ASSERT_TRUE(QFile::link(thing, ini));
+      if (throughLink) {
+        ASSERT_TRUE(QFile::link(thing, ini));
+      }
       const QStringList before = Entries(folder.path());
       EXPECT_EQ(vok::IniReadInteger(ini, "common", "width", -3), -3);
       try {
@@ -422,7 +424,9 @@ TEST_F(IniFileTest, OnlyARegularSettingsFileIsReplaced) {
         EXPECT_EQ(error.Message(), "Unable to write to " + ini);
       }
       EXPECT_EQ(qvtest::FileType(thing), kind.type);
-      if (throughLink) EXPECT_EQ(QFileInfo(ini).symLinkTarget(), thing);
+      if (throughLink) {
+        EXPECT_EQ(QFileInfo(ini).symLinkTarget(), thing);
+      }
       EXPECT_EQ(Entries(folder.path()), before);
     }
   }
