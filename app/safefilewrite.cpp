@@ -193,12 +193,14 @@ QString FreeBackupName(const QString& fileName) {
 void WriteFileSafely(const QString& fileName, TOldFile oldFile,
                      const std::function<void(vs::TStream&)>& write) {
   const QString target = vok::ReplacedFile(fileName);
+  // Nothing is touched beside a name that no chart may replace.
+  vok::RefuseAllButRegularFile(target, fileName);
   // A file its owner made read-only is not replaced behind their back.
   if (vok::PermissionsOf(target) &&
       ::faccessat(AT_FDCWD, QFile::encodeName(target).constData(), W_OK, AT_EACCESS) != 0)
     throw vok::EFCreateError(vok::CannotCreateFileMessage(fileName, errno));
-  vok::FileReplacement replacement(target, fileName);
   vok::RemoveLeftFreshFiles(target);
+  vok::FileReplacement replacement(target, fileName);
   {
     TWritebackStream stream(replacement, fileName);
     write(stream);

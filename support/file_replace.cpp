@@ -66,17 +66,6 @@ bool LockFresh(int handle, const QByteArray& path) {
   return StillNamed(handle, path);
 }
 
-// Throws EFCreateError naming `shownName` when `target` is there and is not
-// a regular file.
-void RefuseAllButRegularFile(const QString& target, const QString& shownName) {
-  struct stat entry {};
-  if (::lstat(Native(target).constData(), &entry) != 0 || S_ISREG(entry.st_mode)) return;
-  throw EFCreateError(S_ISDIR(entry.st_mode)
-                          ? CannotCreateFileMessage(shownName, EISDIR)
-                          : CannotCreateFileMessage(shownName,
-                                                    NotARegularFileReason(target, entry.st_mode)));
-}
-
 // Makes the renames in `folder` survive a power cut (best effort).
 void SyncFolder(const QString& folder) {
   const int handle = ::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -118,6 +107,15 @@ void RemoveLeftFreshFiles(const QString& target) {
       static_cast<void>(::unlink(path.constData()));
     ::close(handle);
   }
+}
+
+void RefuseAllButRegularFile(const QString& target, const QString& shownName) {
+  struct stat entry {};
+  if (::lstat(Native(target).constData(), &entry) != 0 || S_ISREG(entry.st_mode)) return;
+  throw EFCreateError(S_ISDIR(entry.st_mode)
+                          ? CannotCreateFileMessage(shownName, EISDIR)
+                          : CannotCreateFileMessage(shownName,
+                                                    NotARegularFileReason(target, entry.st_mode)));
 }
 
 FileReplacement::FileReplacement(const QString& target, const QString& shownName)

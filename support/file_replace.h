@@ -33,8 +33,15 @@ std::optional<mode_t> PermissionsOf(const QString& path);
 
 // Removes the fresh files that earlier replacements of `target` left behind
 // when the program was ended half-way: those whose lock no write holds.
-// Nothing else in the folder is touched.
+// Nothing else in the folder is touched. Called before this process makes
+// a fresh file of its own for `target`: where the file system stands in
+// for these locks with locks of the whole process (NFS), the process's own
+// fresh file would not count as held.
 void RemoveLeftFreshFiles(const QString& target);
+
+// Throws EFCreateError naming `shownName` when `target` is there and is not
+// a regular file (a folder gives the system's "Is a directory").
+void RefuseAllButRegularFile(const QString& target, const QString& shownName);
 
 // One replacement of `target` (a path ReplacedFile gave) in progress: the
 // fresh file, created empty, locked and open for reading and writing.
@@ -42,9 +49,8 @@ void RemoveLeftFreshFiles(const QString& target);
 // stays as it was.
 class FileReplacement {
  public:
-  // Throws EFCreateError naming `shownName` when `target` is there and is
-  // not a regular file (a folder gives the system's "Is a directory"), or
-  // when no fresh file can be made.
+  // Throws EFCreateError naming `shownName` when `target` is not a regular
+  // file (RefuseAllButRegularFile) or no fresh file can be made.
   FileReplacement(const QString& target, const QString& shownName);
   ~FileReplacement();
   FileReplacement(const FileReplacement&) = delete;
