@@ -581,7 +581,9 @@ struct TSeenCall {
 };
 
 // Lets every call that the filter of `listener` hands over go on, noting
-// it first; runs until the process ends.
+// it first; runs until the process ends. Where the system cannot let a
+// call go on, the listener is closed: the calls then fail instead of
+// waiting for ever.
 void NoteCalls(int listener, std::mutex& mutex, std::vector<TSeenCall>& calls) {
   for (;;) {
     seccomp_notif call{};
@@ -606,7 +608,10 @@ void NoteCalls(int listener, std::mutex& mutex, std::vector<TSeenCall>& calls) {
     seccomp_notif_resp answer{};
     answer.id = call.id;
     answer.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
-    static_cast<void>(::ioctl(listener, SECCOMP_IOCTL_NOTIF_SEND, &answer));
+    if (::ioctl(listener, SECCOMP_IOCTL_NOTIF_SEND, &answer) != 0 && errno != ENOENT) {
+      ::close(listener);
+      return;
+    }
   }
 }
 
@@ -617,7 +622,13 @@ void NoteCalls(int listener, std::mutex& mutex, std::vector<TSeenCall>& calls) {
 TEST_F(SafeWriteTest, CopyKeptAsideIsOnTheDiskBeforeTheNewChartTakesTheName) {
   const QString chart = Path(QStringLiteral("owl.chart"));
   ASSERT_TRUE(WriteBytes(chart, "old chart"));
-  enum : int { kFlushedFirst = 0, kNotFlushed = 1, kWriteFailed = 2, kUnavailable = 77 };
+  enum : int {
+    kFlushedFirst = 0,
+    kNotFlushed = 1,
+    kWriteFailed = 2,
+    kNoRenameSeen = 3,
+    kUnavailable = 77
+  };
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -647,11 +658,12 @@ TEST_F(SafeWriteTest, CopyKeptAsideIsOnTheDiskBeforeTheNewChartTakesTheName) {
       ::_exit(kWriteFailed);
     const std::lock_guard<std::mutex> lock(mutex);
     const std::string name = QFile::encodeName(chart).toStdString();
+    bool flushed = false;
     for (const TSeenCall& call : calls) {
-      if (call.flushed == kept.st_ino) ::_exit(kFlushedFirst);
-      if (call.renamedTo == name) break;
+      flushed = flushed || call.flushed == kept.st_ino;
+      if (call.renamedTo == name) ::_exit(flushed ? kFlushedFirst : kNotFlushed);
     }
-    ::_exit(kNotFlushed);
+    ::_exit(kNoRenameSeen);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
