@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <linux/capability.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
@@ -713,6 +714,24 @@ TEST_F(SafeWriteTest, KeepsNoSecondCopyOfBytesAlreadyKeptAside) {
   EXPECT_EQ(ReadBytes(chart + QStringLiteral(".bak2")), "pictura");
   EXPECT_EQ(ReadBytes(chart), "next");
   EXPECT_EQ(Entries(dir.path()).size(), 6);
+}
+
+// Only a regular file counts as a copy kept aside: a FIFO under a copy's
+// name (one that some program holds open, so that opening it does not
+// wait) is neither read as one nor replaced.
+TEST_F(SafeWriteTest, OnlyRegularFilesCountAsCopiesKeptAside) {
+  const QString chart = Path(QStringLiteral("owl.chart"));
+  const QString fifo = chart + QStringLiteral(".bak");
+  ASSERT_TRUE(WriteBytes(chart, QByteArray()));
+  ASSERT_TRUE(qvtest::MakeFifo(fifo));
+  const int held = ::open(QFile::encodeName(fifo).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  WriteFileSafely(chart, TOldFile::KeepAside, Writes("new chart"));
+  ::close(held);
+  EXPECT_EQ(ReadBytes(chart), "new chart");
+  EXPECT_EQ(FileType(fifo), S_IFIFO);
+  EXPECT_TRUE(QFileInfo(chart + QStringLiteral(".bak1")).isFile()) << "the empty chart was kept";
+  EXPECT_EQ(QFileInfo(chart + QStringLiteral(".bak1")).size(), 0);
 }
 
 TEST(FreeBackupName, CountsUpPastTakenNames) {
