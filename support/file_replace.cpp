@@ -112,10 +112,10 @@ void RemoveLeftFreshFiles(const QString& target) {
 void RefuseAllButRegularFile(const QString& target, const QString& shownName) {
   struct stat entry {};
   if (::lstat(Native(target).constData(), &entry) != 0 || S_ISREG(entry.st_mode)) return;
-  throw EFCreateError(S_ISDIR(entry.st_mode)
-                          ? CannotCreateFileMessage(shownName, EISDIR)
-                          : CannotCreateFileMessage(shownName,
-                                                    NotARegularFileReason(target, entry.st_mode)));
+  throw EFCreateError(
+      S_ISDIR(entry.st_mode)
+          ? CannotCreateFileMessage(shownName, EISDIR)
+          : CannotCreateFileMessage(shownName, NotARegularFileReason(target, entry.st_mode)));
 }
 
 FileReplacement::FileReplacement(const QString& target, const QString& shownName)
@@ -132,8 +132,7 @@ FileReplacement::FileReplacement(const QString& target, const QString& shownName
             .arg(QRandomGenerator::global()->generate(), kFreshNameDigits, 16, QLatin1Char('0'))
             .arg(kFreshNameSuffix);
     const QByteArray path = Native(candidate);
-    const int handle =
-        ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
+    const int handle = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, createMode);
     if (handle < 0) {
       error = errno;
       if (error != EEXIST) break;

@@ -284,7 +284,8 @@ TEST_F(SafeWriteTest, WhatTheNameHoldsWhenTheChartIsPutInPlaceCounts) {
   } swaps[] = {
       {"a FIFO", [&] { return qvtest::MakeFifo(chart); }, S_IFIFO,
        QStringLiteral("именованный канал")},
-      {"a socket", [&] { return qvtest::MakeSocketNode(chart); }, S_IFSOCK, QStringLiteral("сокет")},
+      {"a socket", [&] { return qvtest::MakeSocketNode(chart); }, S_IFSOCK,
+       QStringLiteral("сокет")},
       {"a link", [&] { return QFile::link(elsewhere, chart); }, S_IFLNK,
        QStringLiteral("символическая ссылка")},
   };
@@ -600,7 +601,8 @@ void NoteCalls(int listener, std::mutex& mutex, std::vector<TSeenCall>& calls) {
       struct stat file {};
       if (::fstat(static_cast<int>(args[0]), &file) == 0) seen.flushed = file.st_ino;
     } else {
-      seen.renamedTo = reinterpret_cast<const char*>(call.data.nr == SYS_rename ? args[1] : args[3]);
+      seen.renamedTo =
+          reinterpret_cast<const char*>(call.data.nr == SYS_rename ? args[1] : args[3]);
     }
     {
       const std::lock_guard<std::mutex> lock(mutex);
