@@ -23,7 +23,9 @@ constexpr int kUnavailable = 77;
 
 }  // namespace
 
-bool MakeFifo(const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }
+bool MakeFifo(const QString& path) {
+  return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+}
 
 bool MakeSocketNode(const QString& path) {
   const QByteArray name = QFile::encodeName(path);
