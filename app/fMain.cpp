@@ -397,7 +397,7 @@ QString TMainForm::CommandLineFile(const QStringList& arguments) {
 
 void TMainForm::CloseActionExecute() { close(); }
 
-bool TMainForm::CloseChart(TCloseAsker asker) {
+bool TMainForm::FormClose(TCloseAsker asker) {
   const auto report = [this, asker](const QString& message) {
     if (asker == TCloseAsker::Knitter) Dialogs().ShowError(this, message);
     else qWarning("%s", qPrintable(message));
@@ -423,7 +423,7 @@ bool TMainForm::CloseChart(TCloseAsker asker) {
 void TMainForm::SaveBeforeTermination() {
   if (fCloseState != TCloseState::Open) return;
   fCloseState = TCloseState::Closing;
-  CloseChart(TCloseAsker::Nobody);
+  FormClose(TCloseAsker::Nobody);
   fCloseState = TCloseState::Open;
 }
 
@@ -437,7 +437,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
       return;
     case TCloseState::Open:
       fCloseState = TCloseState::Closing;
-      event->setAccepted(CloseChart(TCloseAsker::Knitter));
+      event->setAccepted(FormClose(TCloseAsker::Knitter));
       fCloseState = event->isAccepted() ? TCloseState::Closed : TCloseState::Open;
       return;
   }

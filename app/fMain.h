@@ -236,7 +236,7 @@ class TMainForm : public QWidget {
   // be written is shown to the knitter, who decides whether the window
   // closes anyway; with nobody to ask, errors go to standard error. True
   // when the window may close.
-  bool CloseChart(TCloseAsker asker);
+  bool FormClose(TCloseAsker asker);
   // Scrolls down (never up) so that the picture row `pictureY` comes to the
   // top of the view as far as the scroll range allows.
   void ScrollDownToPictureY(int32_t pictureY);
