@@ -395,39 +395,52 @@ QString TMainForm::CommandLineFile(const QStringList& arguments) {
   return arguments.size() > 1 ? arguments.at(1) : QString();
 }
 
-void TMainForm::FormClose() {
-  // The memory of the view's copies goes to the chart's write.
-  ImageView1->ReleaseDisplayCopies();
-  SaveChartState();
-}
-
 void TMainForm::CloseActionExecute() { close(); }
 
-void TMainForm::SaveBeforeTermination() {
-  try {
-    FormClose();
-  } catch (const std::exception& error) {
-    qWarning("%s", qPrintable(vok::ErrorMessage(error)));
-  }
-}
-
-void TMainForm::closeEvent(QCloseEvent* event) {
+bool TMainForm::FormClose(TCloseAsker asker) {
+  const auto report = [this, asker](const QString& message) {
+    if (asker == TCloseAsker::Knitter) Dialogs().ShowError(this, message);
+    else qWarning("%s", qPrintable(message));
+  };
+  // The memory of the view's copies goes to the chart's write.
+  ImageView1->ReleaseDisplayCopies();
   try {
     WriteChartFile();
   } catch (const std::exception& error) {
     const QString message = vok::ErrorMessage(error);
-    Dialogs().ShowError(this, message);
-    if (Dialogs().AskCloseWithoutSaving(this, message)) event->accept();
-    else event->ignore();
-    return;
+    report(message);
+    return asker == TCloseAsker::Nobody || Dialogs().AskCloseWithoutSaving(this, message);
   }
   // The chart is safe: settings that cannot be written are only reported.
   try {
     SaveSettings();
   } catch (const std::exception& error) {
-    Dialogs().ShowError(this, vok::ErrorMessage(error));
+    report(vok::ErrorMessage(error));
   }
-  event->accept();
+  return true;
+}
+
+void TMainForm::SaveBeforeTermination() {
+  if (fCloseState != TCloseState::Open) return;
+  fCloseState = TCloseState::Closing;
+  FormClose(TCloseAsker::Nobody);
+  fCloseState = TCloseState::Open;
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  switch (fCloseState) {
+    case TCloseState::Closing:
+      event->ignore();
+      return;
+    case TCloseState::Closed:
+      event->accept();
+      return;
+    case TCloseState::Open:
+      fCloseState = TCloseState::Closing;
+      event->setAccepted(FormClose(TCloseAsker::Knitter));
+      fCloseState = event->isAccepted() ? TCloseState::Closed : TCloseState::Open;
+      return;
+  }
 }
 
 bool TMainForm::event(QEvent* event) {

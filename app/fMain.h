@@ -67,12 +67,12 @@ class TMainForm : public QWidget {
   // The file the command line names: its first argument after the program;
   // further arguments are ignored.
   static QString CommandLineFile(const QStringList& arguments);
-  // Writes the chart and the settings; throws what the writes throw.
-  void FormClose();
   void CloseActionExecute();
   // The program is being ended from outside (termination signal, end of the
-  // desktop session): the chart and the settings are written as at close.
-  // Errors are reported on standard error only; nobody is there to ask.
+  // desktop session): the chart and the settings are written as at the
+  // window's close, and the window stays. Errors are reported on standard
+  // error only; nobody is there to ask. Nothing is written while the window
+  // closes or once it has closed: that close writes the chart.
   void SaveBeforeTermination();
 
   // ---- Chart state file (fMain_chart.cpp) -----------------------------------
@@ -227,6 +227,16 @@ class TMainForm : public QWidget {
   void CarryOut(const TRowKeyAction& action);
   // The chart state file alone, without the settings (fMain_chart.cpp).
   void WriteChartFile();
+  // Who answers when the chart cannot be written at a close.
+  enum class TCloseAsker { Knitter, Nobody };
+  // The one close of the chart, whatever asks for it (the window's close
+  // button, Ctrl+W, a termination signal, the end of the session): lets go
+  // of what the view keeps to show the picture, so that its memory goes to
+  // the write, then writes the chart and the settings. A chart that cannot
+  // be written is shown to the knitter, who decides whether the window
+  // closes anyway; with nobody to ask, errors go to standard error. True
+  // when the window may close.
+  bool FormClose(TCloseAsker asker);
   // Scrolls down (never up) so that the picture row `pictureY` comes to the
   // top of the view as far as the scroll range allows.
   void ScrollDownToPictureY(int32_t pictureY);
@@ -242,6 +252,11 @@ class TMainForm : public QWidget {
   std::unique_ptr<platform::TChartFileTypeRegistration> fFileTypeRegistration;
   // FormShow has opened the start-up chart or picture (or found none).
   bool fStartOpened = false;
+  // Where the window's close stands: a request to close that comes while
+  // the chart is written or the knitter is asked, or after the window
+  // closed, writes nothing.
+  enum class TCloseState { Open, Closing, Closed };
+  TCloseState fCloseState = TCloseState::Open;
   TStartupRead* fStartupRead = nullptr;
   // A chart file that could not be read; the next write keeps it aside.
   QString fUnreadChartFile;

@@ -144,6 +144,9 @@ QString RequestCancelledMessage() {
 QString ConnectionTimedOutMessage(int timeoutMs) {
   return QStringLiteral("Время ожидания истекло (нет ответа за %1 мс)").arg(timeoutMs);
 }
+QString HostNotFoundMessage(const QString& host) {
+  return QStringLiteral("Адрес сервера %1 не найден").arg(host);
+}
 QString ConnectionClosedEarlyMessage() {
   return QStringLiteral("Соединение закрылось, прежде чем ответ пришёл целиком");
 }

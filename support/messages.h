@@ -74,6 +74,8 @@ QString NoHttpAnswerMessage();
 // answer was whole.
 QString RequestCancelledMessage();
 QString ConnectionTimedOutMessage(int timeoutMs);
+// No address is known for the host's name.
+QString HostNotFoundMessage(const QString& host);
 QString ConnectionClosedEarlyMessage();
 // `statusLine`: the answer's status line.
 QString RedirectWithoutAddressMessage(const QString& statusLine);

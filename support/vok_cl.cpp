@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "host_lookup.h"
 #include "http_body.h"
 #include "http_request.h"
 #include "vok_ini.h"
@@ -252,21 +253,46 @@ Answer Exchange(const QUrl& url, bool post, const QByteArray& body, QNetworkCook
       stop(nullptr);
     });
   });
+  // The host connected to (the proxy, when there is one) is looked up where
+  // the program's end need not wait for it; its addresses are tried in turn.
+  const QString host = proxied ? options.proxyHost : url.host();
+  const quint16 port = proxied && !https ? ProxyPort(options)
+                                         : static_cast<quint16>(url.port(https ? 443 : 80));
+  QList<QHostAddress> addresses;
+  bool connected = false;
+  const auto connectNext = [&] {
+    if (ended) return;
+    const QString address = addresses.takeFirst().toString();
+    auto* ssl = static_cast<QSslSocket*>(socket.get());
+    if (proxied && https) {
+      // The proxy is asked for the server by its name.
+      socket->setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, address, ProxyPort(options)));
+      ssl->connectToHostEncrypted(url.host(), port);
+    } else if (https) {
+      ssl->connectToHostEncrypted(address, port, url.host());
+    } else {
+      socket->connectToHost(address, port);
+    }
+  };
+  QObject::connect(socket.get(), &QTcpSocket::connected, &loop, [&] { connected = true; });
   QObject::connect(socket.get(), &QTcpSocket::errorOccurred, &loop,
                    [&](QAbstractSocket::SocketError error) {
                      // The server closing ends the answer: `disconnected` decides.
                      if (ended || error == QAbstractSocket::RemoteHostClosedError) return;
+                     if (!connected && !addresses.isEmpty()) {
+                       socket->abort();
+                       QMetaObject::invokeMethod(&loop, connectNext, Qt::QueuedConnection);
+                       return;
+                     }
                      stop(std::make_exception_ptr(EclSocketError(socket->errorString())));
                    });
 
   idle.start();
-  const QString host = proxied && !https ? options.proxyHost : url.host();
-  const quint16 port = proxied && !https ? ProxyPort(options)
-                                         : static_cast<quint16>(url.port(https ? 443 : 80));
-  if (https)
-    static_cast<QSslSocket*>(socket.get())->connectToHostEncrypted(host, port);
-  else
-    socket->connectToHost(host, port);
+  const THostLookup lookup(host, [&](const QList<QHostAddress>& found) {
+    addresses = found;
+    if (!addresses.isEmpty()) connectNext();
+    else stop(std::make_exception_ptr(EclSocketError(HostNotFoundMessage(host))));
+  });
   if (!failure && !whole) {
     loop.exec();
     // Quitting the program ends every running event loop, this one too, and

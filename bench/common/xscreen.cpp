@@ -199,15 +199,20 @@ std::vector<double> TXServer::DrawingFloor(int rounds) const {
   return times;
 }
 
-Clock::time_point TXServer::PressAndRelease(unsigned long keysym,
-                                            std::chrono::milliseconds held) const {
+Clock::time_point TXServer::PressAndRelease(unsigned long keysym, std::chrono::milliseconds held,
+                                            unsigned long modifier) const {
   const KeyCode code = XKeysymToKeycode(fDisplay, keysym);
+  const KeyCode modifierCode = modifier != 0 ? XKeysymToKeycode(fDisplay, modifier) : 0;
+  if (modifierCode != 0) XTestFakeKeyEvent(fDisplay, modifierCode, True, CurrentTime);
   XTestFakeKeyEvent(fDisplay, code, True, CurrentTime);
   XSync(fDisplay, False);
   std::this_thread::sleep_for(held);
   XTestFakeKeyEvent(fDisplay, code, False, CurrentTime);
   XSync(fDisplay, False);
-  return Clock::now();
+  const Clock::time_point released = Clock::now();
+  if (modifierCode != 0) XTestFakeKeyEvent(fDisplay, modifierCode, False, CurrentTime);
+  XSync(fDisplay, False);
+  return released;
 }
 
 TProgramRun::TProgramRun(const TXServer& server, const QString& program,

@@ -62,8 +62,10 @@ class TXServer {
   // times.
   std::vector<double> DrawingFloor(int rounds) const;
   // Sends a press and a release of the key with this X key symbol through
-  // the XTEST extension; returns the moment the release was sent.
-  Clock::time_point PressAndRelease(unsigned long keysym, std::chrono::milliseconds held) const;
+  // the XTEST extension, with the `modifier` key (a key symbol; 0: none)
+  // held around them; returns the moment the release was sent.
+  Clock::time_point PressAndRelease(unsigned long keysym, std::chrono::milliseconds held,
+                                    unsigned long modifier = 0) const;
 
  private:
   int fPid = -1;

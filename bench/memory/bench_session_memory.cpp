@@ -2,7 +2,8 @@
 // real program executed from its binary on an X server of the benchmark's
 // own (Xvfb, 1920 x 1080) with a picture or chart, then ten row steps (Up),
 // keypad - and keypad +, each left to settle on screen, and the close as the
-// desktop asks for it (SIGTERM: the chart is written, the program ends). The
+// desktop asks for it (SIGTERM: the chart is written, the program ends) or,
+// where the last argument is 1, as knitters close (Ctrl+W). The
 // figure is the process's peak resident size (VmHWM, from wait4 once it
 // ended, through peak_run) less the peak of the same session with a 64 x 64
 // PNG file (a 64 x 64 chart for the chart), measured in the same run (the
@@ -83,7 +84,10 @@ bool Settle(std::chrono::milliseconds quiet) {
   return Shared().server.WaitUntilStill(quiet, 120s);
 }
 
-std::optional<Session> RunSession(const QString& file) {
+// How a session ends.
+enum class TClose { Terminate, CtrlW };
+
+std::optional<Session> RunSession(const QString& file, TClose close = TClose::Terminate) {
   Fixture& f = Shared();
   const QString peakFile = f.Path(QStringLiteral("peak.txt"));
   QFile::remove(peakFile);
@@ -104,7 +108,8 @@ std::optional<Session> RunSession(const QString& file) {
     f.server.PressAndRelease(key, 20ms);
     Settle(500ms);
   }
-  run.Terminate();
+  if (close == TClose::CtrlW) f.server.PressAndRelease(XK_w, 20ms, XK_Control_L);
+  else run.Terminate();
   if (!run.WaitForExit(300s)) return std::nullopt;
   QFile peak(peakFile);
   if (!peak.open(QIODevice::ReadOnly)) return std::nullopt;
@@ -113,14 +118,15 @@ std::optional<Session> RunSession(const QString& file) {
   return session;
 }
 
-void Measure(benchmark::State& state, const QString& file, const QString& empty, double pixels) {
+void Measure(benchmark::State& state, const QString& file, const QString& empty, double pixels,
+             TClose close = TClose::Terminate) {
   if (!Shared().server.Ready()) {
     state.SkipWithError("Xvfb is not installed");
     return;
   }
   for (auto _ : state) {
-    const std::optional<Session> baseline = RunSession(empty);
-    const std::optional<Session> session = RunSession(file);
+    const std::optional<Session> baseline = RunSession(empty, close);
+    const std::optional<Session> session = RunSession(file, close);
     if (!baseline || !session) {
       state.SkipWithError("the program did not settle or end");
       return;
@@ -133,17 +139,19 @@ void Measure(benchmark::State& state, const QString& file, const QString& empty,
   }
 }
 
-// Arguments: width, height, and 1 for a chart with the noise of a scan
-// (which packs far less at the close's write).
+// Arguments: width, height, 1 for a chart with the noise of a scan (which
+// packs far less at the close's write), and 1 for the close by Ctrl+W.
 void BM_SessionPeakPng(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
   const bool noise = state.range(2) != 0;
   const QString name = QStringLiteral("png%1x%2%3").arg(width).arg(height).arg(noise ? "n" : "");
   Measure(state, ChartPng(name, width, height, noise),
-          ChartPng(QStringLiteral("empty"), 64, 64, false), double(width) * height);
+          ChartPng(QStringLiteral("empty"), 64, 64, false), double(width) * height,
+          state.range(3) != 0 ? TClose::CtrlW : TClose::Terminate);
 }
 BENCHMARK(BM_SessionPeakPng)
-    ->Args({6000, 4000, 0})->Args({12000, 8000, 0})->Args({12000, 8000, 1})->Args({20000, 20000, 0})
+    ->Args({6000, 4000, 0, 0})->Args({6000, 4000, 0, 1})->Args({12000, 8000, 0, 0})
+    ->Args({12000, 8000, 0, 1})->Args({12000, 8000, 1, 0})->Args({20000, 20000, 0, 0})
     ->Unit(benchmark::kSecond)->Iterations(1);
 
 // The chart the program wrote at the close of the 96 MP PNG session.

@@ -57,6 +57,7 @@ void FakeDialogs::ShowError(QWidget*, const QString& message) {
 
 bool FakeDialogs::AskCloseWithoutSaving(QWidget*, const QString& message) {
   log << QStringLiteral("ask-close:") + message;
+  if (whileAskedToClose) whileAskedToClose();
   return Next(closeAnswers, false);
 }
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -42,6 +43,7 @@ class FakeDialogs : public app::TFormDialogs {
   std::deque<bool> confirmAnswers;      // Confirm results (empty deque: true)
   std::deque<QString> saveAnswers;      // ExecuteSaveDialog results
   std::deque<bool> closeAnswers;        // AskCloseWithoutSaving (empty deque: false)
+  std::function<void()> whileAskedToClose;  // runs inside AskCloseWithoutSaving when set
   bool newVersionTicks = false;         // what ShowNewVersion reports
 
   QStringList log;  // "open", "input:<caption>|<prompt>|<text>", "confirm:<text>", ...

@@ -1,12 +1,14 @@
 // The program itself, closed while its update check waits on the network:
-// it ends with code 0 and the chart written whole, whatever part of the
-// answer had come. The test runs in network and mount namespaces of its
-// own (it is skipped where the system refuses them): a private /etc/hosts
-// maps the update server's name to 127.0.0.1, and a server of the test's
-// own answers on port 80 of a private loopback.
+// it ends with code 0 and the chart written whole soon after the close,
+// whatever part of the answer had come, also while the name lookup waits
+// for a name server that never answers. The test runs in network and mount
+// namespaces of its own (it is skipped where the system refuses them): a
+// private /etc/hosts maps the update server's name to 127.0.0.1, and a
+// server of the test's own answers on port 80 of a private loopback.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <net/if.h>
+#include <poll.h>
 #include <netinet/in.h>
 #include <sched.h>
 #include <sys/ioctl.h>
@@ -26,6 +28,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/chartread.h"
 #include "app/productinfo.h"
@@ -119,6 +122,56 @@ class UpdateServer {
   std::thread fThread;
 };
 
+// A name server on 127.0.0.1:53 that takes every question and answers
+// none, named by the test's own /etc/resolv.conf (with the longest wait
+// the resolver allows) and asked after the hosts file; the update server's
+// name is left out of the private hosts file while it lasts.
+class SilentNameServer {
+ public:
+  SilentNameServer(const QTemporaryDir& folder, const QString& hostsFile)
+      : fHostsFile(hostsFile), fHosts(qvtest::ReadBytes(hostsFile)) {
+    fSocket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(53);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const QString resolver = folder.filePath(QStringLiteral("resolv.conf"));
+    const QString order = folder.filePath(QStringLiteral("nsswitch.conf"));
+    fReady = ::bind(fSocket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+             WriteBytes(resolver, "nameserver 127.0.0.1\noptions timeout:30 attempts:1\n") &&
+             WriteBytes(order, "hosts: files dns\n") && Mount(resolver, "/etc/resolv.conf") &&
+             Mount(order, "/etc/nsswitch.conf") && WriteBytes(hostsFile, "127.0.0.1 localhost\n");
+  }
+  ~SilentNameServer() {
+    for (const char* target : fMounted) ::umount2(target, MNT_DETACH);
+    WriteBytes(fHostsFile, fHosts);
+    ::close(fSocket);
+  }
+  SilentNameServer(const SilentNameServer&) = delete;
+  SilentNameServer& operator=(const SilentNameServer&) = delete;
+
+  bool Ready() const { return fReady; }
+  // A question has come.
+  bool Asked() const {
+    pollfd waiting{fSocket, POLLIN, 0};
+    return ::poll(&waiting, 1, 0) > 0;
+  }
+
+ private:
+  bool Mount(const QString& file, const char* target) {
+    if (::mount(QFile::encodeName(file).constData(), target, nullptr, MS_BIND, nullptr) != 0)
+      return false;
+    fMounted.push_back(target);
+    return true;
+  }
+
+  QString fHostsFile;
+  QByteArray fHosts;
+  int fSocket = -1;
+  bool fReady = false;
+  std::vector<const char*> fMounted;
+};
+
 // An Xvfb screen of the test's own; Display() is empty when none starts.
 class XScreen {
  public:
@@ -160,18 +213,26 @@ QByteArray XdoTool(const QString& display, const QStringList& arguments) {
   return tool.readAllStandardOutput();
 }
 
+const struct {
+  const char* name;
+  Answer answer;
+} kAnswers[] = {{"silent server", Answer::Silent},
+                {"head dripping", Answer::HeadDripping},
+                {"body dripping", Answer::BodyDripping}};
+
 class ProgramUpdate : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     hostsFolder = new QTemporaryDir;
-    privateNetwork = EnterPrivateNetwork(hostsFolder->filePath(QStringLiteral("hosts")));
+    privateNetwork = EnterPrivateNetwork(HostsFile());
   }
   static void TearDownTestSuite() { delete hostsFolder; }
 
-  // Starts the program on a picture, waits for its update request under
-  // `answer` (and a little more, for part of the answer to arrive), closes
-  // it by `close` and checks how it ended.
-  void CloseDuringTheCheck(Answer answer, const QString& display,
+  // Starts the program on a picture, waits until `checkWaits` tells that
+  // its update check waits (and a little more, for part of an answer to
+  // arrive), closes it by `close` and checks how it ended: soon after the
+  // close, with code 0 and the chart written whole.
+  void CloseDuringTheCheck(const std::function<bool()>& checkWaits, const QString& display,
                            const std::function<void(QProcess&)>& close) {
     QTemporaryDir folder;
     const QString program = folder.filePath(QStringLiteral("quenlivar"));
@@ -180,8 +241,6 @@ class ProgramUpdate : public ::testing::Test {
     QImage image(200, 120, QImage::Format_RGB888);
     image.fill(Qt::white);
     ASSERT_TRUE(image.save(picture));
-    UpdateServer server(answer);
-    ASSERT_TRUE(server.Listening());
 
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -198,17 +257,24 @@ class ProgramUpdate : public ::testing::Test {
     ASSERT_TRUE(process.waitForStarted(10000));
     QElapsedTimer waited;
     waited.start();
-    while (!server.Requested() && waited.elapsed() < 30000 && process.state() == QProcess::Running)
+    while (!checkWaits() && waited.elapsed() < 30000 && process.state() == QProcess::Running)
       QThread::msleep(10);
-    ASSERT_TRUE(server.Requested()) << "no update request; the program "
-                                    << (process.state() == QProcess::Running
-                                            ? std::string("runs")
-                                            : "ended with " + std::to_string(process.exitCode()));
+    ASSERT_TRUE(checkWaits()) << "the update check never came; the program "
+                              << (process.state() == QProcess::Running
+                                      ? std::string("runs")
+                                      : "ended with " + std::to_string(process.exitCode()));
     QThread::msleep(300);
     close(process);
+    QElapsedTimer closing;
+    closing.start();
     const bool ended = process.waitForFinished(20000);
-    if (!ended) process.kill();
+    const qint64 closeToEnd = closing.elapsed();
+    if (!ended) {
+      process.kill();
+      process.waitForFinished(5000);
+    }
     ASSERT_TRUE(ended) << "the program did not end";
+    EXPECT_LT(closeToEnd, 2000) << "the program ended " << closeToEnd << " ms after the close";
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0);
     iv::TImageView view;
@@ -219,25 +285,33 @@ class ProgramUpdate : public ::testing::Test {
         qvtest::ReadBytes(folder.filePath(QStringLiteral("quenlivar.ini"))).contains("lupd"));
   }
 
+  // Closes the program by `close` while the update server, and then the
+  // name server, keep it waiting.
+  void CloseDuringEveryWait(const QString& display, const std::function<void(QProcess&)>& close) {
+    for (const auto& answer : kAnswers) {
+      SCOPED_TRACE(answer.name);
+      UpdateServer server(answer.answer);
+      ASSERT_TRUE(server.Listening());
+      CloseDuringTheCheck([&server] { return server.Requested(); }, display, close);
+    }
+    SCOPED_TRACE("silent name server");
+    const SilentNameServer names(*hostsFolder, HostsFile());
+    if (!names.Ready()) GTEST_SKIP() << "no name server of the test's own";
+    CloseDuringTheCheck([&names] { return names.Asked(); }, display, close);
+  }
+
+  static QString HostsFile() { return hostsFolder->filePath(QStringLiteral("hosts")); }
+
   static inline QTemporaryDir* hostsFolder = nullptr;
   static inline bool privateNetwork = false;
 };
 
-const struct {
-  const char* name;
-  Answer answer;
-} kAnswers[] = {{"silent server", Answer::Silent},
-                {"head dripping", Answer::HeadDripping},
-                {"body dripping", Answer::BodyDripping}};
 
 TEST_F(ProgramUpdate, EndedBySigtermDuringTheCheck) {
   if (!privateNetwork) GTEST_SKIP() << "no network namespace of the test's own";
-  for (const auto& answer : kAnswers) {
-    SCOPED_TRACE(answer.name);
-    CloseDuringTheCheck(answer.answer, QString(), [](QProcess& process) {
-      ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
-    });
-  }
+  CloseDuringEveryWait(QString(), [](QProcess& process) {
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+  });
 }
 
 TEST_F(ProgramUpdate, ClosedWithCtrlWDuringTheCheck) {
@@ -245,20 +319,17 @@ TEST_F(ProgramUpdate, ClosedWithCtrlWDuringTheCheck) {
   if (!QFile::exists(QStringLiteral("/usr/bin/xdotool"))) GTEST_SKIP() << "no xdotool";
   const XScreen screen;
   if (screen.Display().isEmpty()) GTEST_SKIP() << "no Xvfb";
-  for (const auto& answer : kAnswers) {
-    SCOPED_TRACE(answer.name);
-    CloseDuringTheCheck(answer.answer, screen.Display(), [&screen](QProcess& process) {
-      const QByteArray window =
-          XdoTool(screen.Display(), {QStringLiteral("search"), QStringLiteral("--sync"),
-                                     QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                     QString::number(process.processId())})
-              .split('\n')
-              .value(0);
-      XdoTool(screen.Display(), {QStringLiteral("windowfocus"), QStringLiteral("--sync"),
-                                 QString::fromLatin1(window)});
-      XdoTool(screen.Display(), {QStringLiteral("key"), QStringLiteral("ctrl+w")});
-    });
-  }
+  CloseDuringEveryWait(screen.Display(), [&screen](QProcess& process) {
+    const QByteArray window =
+        XdoTool(screen.Display(), {QStringLiteral("search"), QStringLiteral("--sync"),
+                                   QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                   QString::number(process.processId())})
+            .split('\n')
+            .value(0);
+    XdoTool(screen.Display(),
+            {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::fromLatin1(window)});
+    XdoTool(screen.Display(), {QStringLiteral("key"), QStringLiteral("ctrl+w")});
+  });
 }
 
 }  // namespace
