@@ -20,6 +20,7 @@
 #include "skin/titlebar.h"
 #include "skin/weblabel.h"
 #include "support/errors.h"
+#include "support/messages.h"
 #include "support/vok_ini.h"
 #include "support/vok_tools.h"
 
@@ -318,7 +319,7 @@ void TMainForm::CreateTopPanel() {
   setTabOrder(ZoomInButton, ZoomOutButton);
   setTabOrder(ZoomOutButton, PasteButton);
 
-  web1 = new skin::TWebLabel(QStringLiteral("Перейти на сайт программы..."), panel);
+  web1 = new skin::TWebLabel(vok::ProgramSiteLinkText(), panel);
   web1->setGeometry(568, 11, 154, 13);
   web1->SetUrl(QString::fromUtf16(kProductWebAddress));
   // The designed widths fit Tahoma; another font gets the room it needs.
@@ -371,12 +372,17 @@ void TMainForm::FormShow(const QString& argument) {
     // The view needs its real size before a chart or picture is laid out.
     show();
     QCoreApplication::sendPostedEvents();
-    const TStartFile start = ChooseStartFile(argument, FFilename);
+    TStartFile start = ChooseStartFile(argument, FFilename);
+    // A picture that cannot be opened, or a chart that is no regular file,
+    // has been told: the start goes on as a start without it.
+    const bool refused = start.picture.isEmpty()
+                             ? !argument.isEmpty() && RefusedAsNoRegularFile(start.chart)
+                             : !StartChartFromPicture(start.picture,
+                                                      ChangeFileExt(start.picture, QStringLiteral(".chart")));
+    if (refused) start = ChooseStartFile(QString(), FFilename);
     if (!start.chart.isEmpty()) {
       FFilename = start.chart;
       LoadChartState();
-    } else if (!start.picture.isEmpty()) {
-      StartChartFromPicture(start.picture, ChangeFileExt(start.picture, QStringLiteral(".chart")));
     }
   } catch (const std::exception& error) {
     // The frame behind the box shows what the start could open.
