@@ -385,11 +385,15 @@ void TMainForm::FormShow(const QString& argument) {
       LoadChartState();
     }
   } catch (const std::exception& error) {
-    // The frame behind the box shows what the start could open.
-    MarkStartOpened();
-    Dialogs().ShowError(this, vok::ErrorMessage(error));
+    TellFailure(vok::ErrorMessage(error));
   }
   MarkStartOpened();
+}
+
+void TMainForm::TellFailure(const QString& message) {
+  // A box of the start: the frame behind it shows what the start could open.
+  if (!fStartOpened) MarkStartOpened();
+  Dialogs().ShowError(this, message);
 }
 
 void TMainForm::MarkStartOpened() {

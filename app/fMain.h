@@ -251,6 +251,9 @@ class TMainForm : public QWidget {
   // follows.
   void StartChart(const QString& pictureName, const QString& chartName,
                   std::unique_ptr<iv::TIVBitmap> picture);
+  // The error box for a failure of the window's own; one during the start
+  // counts the start as opened (fMain.cpp).
+  void TellFailure(const QString& message);
   // The start has opened its chart or picture (or failed to): the next frame
   // shows it, and starts the file-type registration.
   void MarkStartOpened();

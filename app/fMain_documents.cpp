@@ -53,7 +53,7 @@ std::unique_ptr<iv::TIVBitmap> TMainForm::DecodePicture(const QString& fileName)
     load = iv::LoadPictureFile(fileName, *picture);
   }
   if (load) return picture;
-  Dialogs().ShowError(this, vok::CannotOpenPictureMessage(fileName, PictureFailureReason(load)));
+  TellFailure(vok::CannotOpenPictureMessage(fileName, PictureFailureReason(load)));
   return nullptr;
 }
 
@@ -68,7 +68,7 @@ void TMainForm::ShowNewPicture(std::unique_ptr<iv::TIVBitmap> picture) {
 
 bool TMainForm::RefusedAsNoRegularFile(const QString& chart) {
   if (!vok::IsNonRegularFile(chart)) return false;
-  Dialogs().ShowError(this, vok::NotRegularFileMessage(chart));
+  TellFailure(vok::NotRegularFileMessage(chart));
   return true;
 }
 
@@ -134,7 +134,7 @@ void TMainForm::ActionPasteExecute() {
   std::unique_ptr<iv::TIVBitmap> picture = fImageIO->NewPicture();
   const iv::TPictureLoad taken = iv::LoadPictureImage(image, *picture);
   if (!taken) {
-    Dialogs().ShowError(this, vok::CannotPasteMessage(PictureFailureReason(taken)));
+    TellFailure(vok::CannotPasteMessage(PictureFailureReason(taken)));
     return;
   }
   if (!Dialogs().Confirm(this, vok::PasteConfirmationMessage())) return;
