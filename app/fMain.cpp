@@ -55,7 +55,7 @@ template <typename Handler>
 void Bind(QAction* action, TMainForm* form, Handler handler) {
   QObject::connect(action, &QAction::triggered, form, [action, form, handler] {
     if (action->isCheckable()) action->setChecked(!action->isChecked());
-    (form->*handler)();
+    form->RunCommand([form, handler] { (form->*handler)(); });
   });
 }
 
@@ -217,7 +217,8 @@ void TMainForm::CreateMenus() {
   for (int tag = 1; tag <= kRowMenuItems; ++tag) {
     QAction* item = rows->AddItem(QString::number(tag));
     item->setData(tag);
-    connect(item, &QAction::triggered, this, [this, tag] { NGotoClick(tag); });
+    connect(item, &QAction::triggered, this,
+            [this, tag] { RunCommand([this, tag] { NGotoClick(tag); }); });
   }
   RowsPopupMenu = rows;
 }
@@ -310,7 +311,8 @@ void TMainForm::CreateTopPanel() {
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     // A click leaves the keyboard focus where it was (on the chart).
     button->setFocusPolicy(Qt::TabFocus);
-    connect(button, &QToolButton::clicked, this, definition.onClick);
+    connect(button, &QToolButton::clicked, this,
+            [this, onClick = definition.onClick] { RunCommand(onClick); });
     *definition.button = button;
   }
   setTabOrder(OpenButton, ButtonUp);
@@ -388,6 +390,14 @@ void TMainForm::FormShow(const QString& argument) {
     TellFailure(vok::ErrorMessage(error));
   }
   MarkStartOpened();
+}
+
+void TMainForm::RunCommand(const std::function<void()>& command) {
+  try {
+    command();
+  } catch (const std::exception& error) {
+    TellFailure(vok::ErrorMessage(error));
+  }
 }
 
 void TMainForm::TellFailure(const QString& message) {

@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -150,6 +151,11 @@ class TMainForm : public QWidget {
   // ---- Update check (fMain_update.cpp) ----------------------------------------
   void Timer1Timer();
   void CheckForUpdate();
+
+  // Runs one of the window's commands (a button, a menu item, an action); a
+  // failure it throws is told in the error box and never reaches the event
+  // loop (fMain.cpp).
+  void RunCommand(const std::function<void()>& command);
 
   // ---- State read by tests and by the other roles -------------------------------
   iv::TImageView& View();

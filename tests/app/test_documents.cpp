@@ -7,6 +7,9 @@
 #include "support/errors.h"
 #include "skin/titlebar.h"
 
+#include <QAction>
+#include <QToolButton>
+
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -15,6 +18,7 @@
 
 #include <cerrno>
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -426,6 +430,24 @@ TEST_F(DocumentsTest, FailedOpenLeavesCaptionsThatMatchTheView) {
     EXPECT_DOUBLE_EQ(form->View().ZoomX(), 100.0) << qPrintable(c.title);
     EXPECT_TRUE(Item(app::TMainForm::kZoomItem).Caption().startsWith(QStringLiteral("100")))
         << qPrintable(Item(app::TMainForm::kZoomItem).Caption());
+  }
+}
+
+// A command started from the panel's button or from a menu tells its
+// failure in the error box: an exception that reached the event loop would
+// end the program.
+TEST_F(DocumentsTest, FailedOpenFromTheButtonOrTheMenuIsTold) {
+  const QString damaged = WriteDamagedChart(QStringLiteral("damaged.chart"));
+  const std::function<void(app::TMainForm&)> starts[] = {
+      [](app::TMainForm& window) { window.OpenButton->click(); },
+      [](app::TMainForm& window) { window.OpenAction->trigger(); },
+  };
+  for (const auto& start : starts) {
+    CreateForm();
+    dialogs->openAnswers.push_back(damaged);
+    EXPECT_NO_THROW(start(*form));
+    ASSERT_EQ(dialogs->errors.size(), 1);
+    EXPECT_TRUE(dialogs->errors.front().contains(damaged)) << qPrintable(dialogs->errors.front());
   }
 }
 
