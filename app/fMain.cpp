@@ -375,12 +375,15 @@ void TMainForm::FormShow(const QString& argument) {
     show();
     QCoreApplication::sendPostedEvents();
     TStartFile start = ChooseStartFile(argument, FFilename);
-    // A picture that cannot be opened, or a chart that is no regular file,
-    // has been told: the start goes on as a start without it.
-    const bool refused = start.picture.isEmpty()
-                             ? !argument.isEmpty() && RefusedAsNoRegularFile(start.chart)
-                             : !StartChartFromPicture(start.picture,
-                                                      ChangeFileExt(start.picture, QStringLiteral(".chart")));
+    // A picture that cannot be opened, or a chart named on the command line
+    // that is no regular file, has been told: the start goes on as a start
+    // without it.
+    bool refused = false;
+    if (!start.picture.isEmpty())
+      refused = !StartChartFromPicture(start.picture,
+                                       ChangeFileExt(start.picture, QStringLiteral(".chart")));
+    else if (!argument.isEmpty())
+      refused = RefusedAsNoRegularFile(start.chart);
     if (refused) start = ChooseStartFile(QString(), FFilename);
     if (!start.chart.isEmpty()) {
       FFilename = start.chart;
