@@ -20,6 +20,7 @@
 #include "skin/titlebar.h"
 #include "skin/weblabel.h"
 #include "support/errors.h"
+#include "support/messages.h"
 #include "support/vok_ini.h"
 #include "support/vok_tools.h"
 
@@ -54,7 +55,7 @@ template <typename Handler>
 void Bind(QAction* action, TMainForm* form, Handler handler) {
   QObject::connect(action, &QAction::triggered, form, [action, form, handler] {
     if (action->isCheckable()) action->setChecked(!action->isChecked());
-    (form->*handler)();
+    form->RunCommand([form, handler] { (form->*handler)(); });
   });
 }
 
@@ -216,7 +217,8 @@ void TMainForm::CreateMenus() {
   for (int tag = 1; tag <= kRowMenuItems; ++tag) {
     QAction* item = rows->AddItem(QString::number(tag));
     item->setData(tag);
-    connect(item, &QAction::triggered, this, [this, tag] { NGotoClick(tag); });
+    connect(item, &QAction::triggered, this,
+            [this, tag] { RunCommand([this, tag] { NGotoClick(tag); }); });
   }
   RowsPopupMenu = rows;
 }
@@ -309,7 +311,8 @@ void TMainForm::CreateTopPanel() {
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     // A click leaves the keyboard focus where it was (on the chart).
     button->setFocusPolicy(Qt::TabFocus);
-    connect(button, &QToolButton::clicked, this, definition.onClick);
+    connect(button, &QToolButton::clicked, this,
+            [this, onClick = definition.onClick] { RunCommand(onClick); });
     *definition.button = button;
   }
   setTabOrder(OpenButton, ButtonUp);
@@ -318,7 +321,7 @@ void TMainForm::CreateTopPanel() {
   setTabOrder(ZoomInButton, ZoomOutButton);
   setTabOrder(ZoomOutButton, PasteButton);
 
-  web1 = new skin::TWebLabel(QStringLiteral("Перейти на сайт программы..."), panel);
+  web1 = new skin::TWebLabel(vok::ProgramSiteLinkText(), panel);
   web1->setGeometry(568, 11, 154, 13);
   web1->SetUrl(QString::fromUtf16(kProductWebAddress));
   // The designed widths fit Tahoma; another font gets the room it needs.
@@ -371,19 +374,39 @@ void TMainForm::FormShow(const QString& argument) {
     // The view needs its real size before a chart or picture is laid out.
     show();
     QCoreApplication::sendPostedEvents();
-    const TStartFile start = ChooseStartFile(argument, FFilename);
+    TStartFile start = ChooseStartFile(argument, FFilename);
+    // A picture that cannot be opened, or a chart named on the command line
+    // that is no regular file, has been told: the start goes on as a start
+    // without it.
+    bool refused = false;
+    if (!start.picture.isEmpty())
+      refused = !StartChartFromPicture(start.picture,
+                                       ChangeFileExt(start.picture, QStringLiteral(".chart")));
+    else if (!argument.isEmpty())
+      refused = RefusedAsNoRegularFile(start.chart);
+    if (refused) start = ChooseStartFile(QString(), FFilename);
     if (!start.chart.isEmpty()) {
       FFilename = start.chart;
       LoadChartState();
-    } else if (!start.picture.isEmpty()) {
-      StartChartFromPicture(start.picture, ChangeFileExt(start.picture, QStringLiteral(".chart")));
     }
   } catch (const std::exception& error) {
-    // The frame behind the box shows what the start could open.
-    MarkStartOpened();
-    Dialogs().ShowError(this, vok::ErrorMessage(error));
+    TellFailure(vok::ErrorMessage(error));
   }
   MarkStartOpened();
+}
+
+void TMainForm::RunCommand(const std::function<void()>& command) {
+  try {
+    command();
+  } catch (const std::exception& error) {
+    TellFailure(vok::ErrorMessage(error));
+  }
+}
+
+void TMainForm::TellFailure(const QString& message) {
+  // A box of the start: the frame behind it shows what the start could open.
+  if (!fStartOpened) MarkStartOpened();
+  Dialogs().ShowError(this, message);
 }
 
 void TMainForm::MarkStartOpened() {

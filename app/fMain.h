@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -108,11 +109,15 @@ class TMainForm : public QWidget {
   void Action_DownExecute();
 
   // ---- Document operations (fMain_documents.cpp) -----------------------------
-  void LoadPicture(const QString& fileName);
+  // The picture file becomes the view's new picture: the view reset, the
+  // default band, no first row. A picture that cannot be opened is told,
+  // naming the file and why, and changes nothing: false then.
+  bool LoadPicture(const QString& fileName);
   // A new chart of the picture `picture` (its name kept as given) whose
   // file is `chartName`; the title follows. An existing file of that name
-  // is not read and is kept aside by the next write.
-  void StartChartFromPicture(const QString& picture, const QString& chartName);
+  // is not read and is kept aside by the next write. A picture that cannot
+  // be opened is told and changes nothing, names included: false then.
+  bool StartChartFromPicture(const QString& picture, const QString& chartName);
   void OpenActionExecute();
   void ActionPasteExecute();
   void ActionSaveAsExecute();
@@ -146,6 +151,11 @@ class TMainForm : public QWidget {
   // ---- Update check (fMain_update.cpp) ----------------------------------------
   void Timer1Timer();
   void CheckForUpdate();
+
+  // Runs one of the window's commands (a button, a menu item, an action); a
+  // failure it throws is told in the error box and never reaches the event
+  // loop (fMain.cpp).
+  void RunCommand(const std::function<void()>& command);
 
   // ---- State read by tests and by the other roles -------------------------------
   iv::TImageView& View();
@@ -237,9 +247,29 @@ class TMainForm : public QWidget {
   // closes anyway; with nobody to ask, errors go to standard error. True
   // when the window may close.
   bool FormClose(TCloseAsker asker);
+  // Lays the default band over a band less than 2 pixels high or 20 wide
+  // (fMain_chart.cpp).
+  void KeepBandAtLeastTheSmallest();
   // Scrolls down (never up) so that the picture row `pictureY` comes to the
   // top of the view as far as the scroll range allows.
   void ScrollDownToPictureY(int32_t pictureY);
+  // The picture file decoded apart from the view (the start's picture taken
+  // when it was decoded ahead); null after telling why it cannot be opened
+  // (fMain_documents.cpp).
+  std::unique_ptr<iv::TIVBitmap> DecodePicture(const QString& fileName);
+  // True, after telling so, when the chart `chart` names a FIFO, socket or
+  // device: the window stays on its chart.
+  bool RefusedAsNoRegularFile(const QString& chart);
+  // A decoded picture shown as a new chart's: the view reset, the default
+  // band, no first row, the row and zoom captions.
+  void ShowNewPicture(std::unique_ptr<iv::TIVBitmap> picture);
+  // Names the new chart and its picture and shows the picture; the title
+  // follows.
+  void StartChart(const QString& pictureName, const QString& chartName,
+                  std::unique_ptr<iv::TIVBitmap> picture);
+  // The error box for a failure of the window's own; one during the start
+  // counts the start as opened (fMain.cpp).
+  void TellFailure(const QString& message);
   // The start has opened its chart or picture (or failed to): the next frame
   // shows it, and starts the file-type registration.
   void MarkStartOpened();

@@ -72,6 +72,11 @@ void TMainForm::SaveChartState() {
   SaveSettings();
 }
 
+void TMainForm::KeepBandAtLeastTheSmallest() {
+  const iv::TIVBox band = View().SelectedRect();
+  if (band.height < kMinBandHeight || band.width < kMinBandWidth) ResetSelection();
+}
+
 void TMainForm::LoadChartState() {
   iv::TImageView& view = View();
   view.ResetState();
@@ -83,6 +88,9 @@ void TMainForm::LoadChartState() {
     FFirstRowY = -1;
     RestoreStartViewOptions(view);
     UpdateZoomCaption(kCurrentZoom);
+    // A chart whose header was not recognised may still have brought its
+    // whole picture: the band on it is no smaller than a whole chart's.
+    KeepBandAtLeastTheSmallest();
     UpdateRowCaption();
     UpdateTitleCaption();
     ShowDarkeningMark();
@@ -110,8 +118,7 @@ void TMainForm::LoadChartState() {
     view.Select(header->X1, header->Y1, ExclusiveEdge(header->X2), ExclusiveEdge(header->Y2));
   ImageView1->setFocus();
   UpdateZoomCaption(kCurrentZoom);
-  const iv::TIVBox band = view.SelectedRect();
-  if (band.height < kMinBandHeight || band.width < kMinBandWidth) ResetSelection();
+  KeepBandAtLeastTheSmallest();
   UpdateRowCaption();
   UpdateTitleCaption();
   ShowDarkeningMark();

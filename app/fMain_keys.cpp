@@ -36,10 +36,6 @@ bool PreviewActive(const TMainForm& form) {
   return !modal || modal == &form;
 }
 
-void ReportError(TMainForm& form, const std::exception& error) {
-  form.Dialogs().ShowError(&form, vok::ErrorMessage(error));
-}
-
 // The view's own zoom steps, or five percent more or less (the view ignores
 // a zoom of 0 or less).
 void ZoomBy(iv::TImageView& view, TZoomStep step) {
@@ -100,12 +96,8 @@ class TKeyRouting : public QObject {
                                      event.isAutoRepeat());
     QAction* action = ShortcutAction(fForm, key, event.modifiers());
     if (!action || !action->isEnabled()) return false;
-    if (!first) return true;
-    try {
-      action->trigger();
-    } catch (const std::exception& error) {
-      ReportError(fForm, error);
-    }
+    // The action tells its own failures.
+    if (first) action->trigger();
     return true;
   }
 
@@ -131,11 +123,7 @@ class TKeyRouting : public QObject {
   // Whether the row keys took the release.
   bool KeyUp(const platform::TKeyRelease& release) {
     uint16_t key = release.key;
-    try {
-      fForm.FormKeyUp(key, release.modifiers);
-    } catch (const std::exception& error) {
-      ReportError(fForm, error);
-    }
+    fForm.RunCommand([&] { fForm.FormKeyUp(key, release.modifiers); });
     return key == 0;
   }
 

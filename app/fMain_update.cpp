@@ -5,6 +5,7 @@
 #include "app/productinfo.h"
 #include "app/settingskeys.h"
 #include "app/versionfile.h"
+#include "support/messages.h"
 #include "support/vok_cl.h"
 #include "support/vok_ini.h"
 
@@ -20,7 +21,6 @@ using settings::kLastUpdate;
 using settings::kSectionCommon;
 using settings::kShowUpdate;
 
-const QString kNewVersionText = QStringLiteral("Доступна новая версия программы ");
 // With nothing stored, the last check counts as this many days before today.
 constexpr double kNeverCheckedDays = 100.0;
 
@@ -52,7 +52,7 @@ void TMainForm::CheckForUpdate() {
     if (file.bin == VersionFile::kNoBuild) return;
 
     if (BuildNumber < file.bin && showUpdate) {
-      if (Dialogs().ShowNewVersion(this, kNewVersionText + file.ver, file.url)) {
+      if (Dialogs().ShowNewVersion(this, vok::NewVersionMessage(file.ver), file.url)) {
         vok::IniWriteBool(QString(), kSectionCommon, kShowUpdate, false);
       }
     }

@@ -2,6 +2,7 @@
 
 #include "skin/skin.h"
 #include "skin/textfit.h"
+#include "support/messages.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -12,7 +13,7 @@ TNewVersionForm::TNewVersionForm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
   setObjectName(QStringLiteral("NewVersionForm"));
-  setWindowTitle(QStringLiteral("Новая версия"));
+  setWindowTitle(vok::NewVersionCaption());
   setFixedSize(402, 135);
   setFont(skin::SkinFont(11));
 
@@ -25,10 +26,10 @@ TNewVersionForm::TNewVersionForm(QWidget* parent)
   InfoLabel->setTextFormat(Qt::PlainText);
   InfoLabel->setFont(skin::SkinFont(13));
 
-  web1 = new skin::TWebLabel(QStringLiteral("Перейти на сайт программы..."), this);
+  web1 = new skin::TWebLabel(vok::ProgramSiteLinkText(), this);
   web1->setGeometry(10, 78, 154, 13);
 
-  CheckBox1 = new QCheckBox(QStringLiteral("Больше не показывать это сообщение"), this);
+  CheckBox1 = new QCheckBox(vok::DoNotShowAgainText(), this);
   CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
   CheckBox1->setGeometry(8, 97, 221, 19);
 

@@ -4,6 +4,7 @@
 #include "app/fNewVersion.h"
 #include "imageview/widget/filelistcolumns.h"
 #include "imageview/widget/opendialog.h"
+#include "support/messages.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -65,7 +66,7 @@ QString TRealFormDialogs::InputBox(QWidget* parent, const QString& caption, cons
 }
 
 bool TRealFormDialogs::Confirm(QWidget* parent, const QString& text) {
-  return QMessageBox::question(parent, QStringLiteral("Подтверждение"), text,
+  return QMessageBox::question(parent, vok::ConfirmationCaption(), text,
                                QMessageBox::Ok | QMessageBox::Cancel,
                                QMessageBox::Ok) == QMessageBox::Ok;
 }
@@ -90,9 +91,7 @@ void TRealFormDialogs::ShowError(QWidget* parent, const QString& message) {
 }
 
 bool TRealFormDialogs::AskCloseWithoutSaving(QWidget* parent, const QString&) {
-  return QMessageBox::question(parent, kCaption,
-                               QStringLiteral("Схему не удалось сохранить. Закрыть программу без "
-                                              "сохранения?"),
+  return QMessageBox::question(parent, kCaption, vok::CloseWithoutSavingQuestion(),
                                QMessageBox::Yes | QMessageBox::No,
                                QMessageBox::No) == QMessageBox::Yes;
 }

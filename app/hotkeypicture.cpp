@@ -15,7 +15,10 @@ namespace {
 
 constexpr int kMargin = 34;
 constexpr int kFirstRowTop = 96;
-constexpr int kRowHeight = 43;
+// The last row's tag ends about kMargin above the bottom of the part of the
+// picture the help window shows (it cuts the picture's last rows of
+// pixels), so that the drawing has the same room on every side there.
+constexpr int kRowHeight = 41;
 constexpr int kTagHeight = 29;
 constexpr int kTagPadding = 10;
 constexpr int kMeaningLeft = 210;

@@ -36,7 +36,7 @@ void TStartupRead::StartDecoding() {
   fPicture->SetLocation(iv::TIVLocation::ivTBitmap);
   fThread = std::thread([this] {
     try {
-      iv::LoadPictureFile(fPictureFile, *fPicture);
+      fPictureLoad = iv::LoadPictureFile(fPictureFile, *fPicture);
     } catch (...) {
       fPictureError = std::current_exception();
     }
@@ -64,15 +64,14 @@ std::optional<TChartRead> TStartupRead::TakeChart(const QString& absoluteFileNam
   return fChart;
 }
 
-bool TStartupRead::TakePicture(const QString& fileName, iv::TImageView& view) {
-  if (!fPicture || fileName != fPictureFile) return false;
+std::optional<TStartupPicture> TStartupRead::TakePicture(const QString& fileName) {
+  if (!fPicture || fileName != fPictureFile) return std::nullopt;
   Wait();
-  std::unique_ptr<iv::TIVBitmap>& shown = view.CurrentLayer().Bitmap;
-  fPicture->SetLocation(shown->Location());
-  shown = std::move(fPicture);
-  view.Update();
-  if (fPictureError) std::rethrow_exception(fPictureError);
-  return true;
+  if (fPictureError) {
+    fPicture.reset();
+    std::rethrow_exception(fPictureError);
+  }
+  return TStartupPicture{std::move(fPicture), fPictureLoad};
 }
 
 }  // namespace app

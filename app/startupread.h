@@ -6,6 +6,7 @@
 // other file is never used.
 
 #include "app/chartread.h"
+#include "imageview/io/pictureload.h"
 
 #include <QString>
 
@@ -20,6 +21,12 @@ class TIVBitmap;
 }  // namespace iv
 
 namespace app {
+
+// A picture decoded ahead, and what its decoding gave.
+struct TStartupPicture {
+  std::unique_ptr<iv::TIVBitmap> picture;
+  iv::TPictureLoad load;
+};
 
 class TStartupRead {
  public:
@@ -46,10 +53,10 @@ class TStartupRead {
   // gives what the read gave besides. Empty otherwise.
   std::optional<TChartRead> TakeChart(const QString& absoluteFileName, iv::TImageView& view);
   // When the picture decoded is that of `fileName` (as the command line
-  // gave it, not yet taken): waits for it, puts it into `view`'s current
-  // layer, updates the view and returns true; throws what the loader threw.
-  // False otherwise.
-  bool TakePicture(const QString& fileName, iv::TImageView& view);
+  // gave it, not yet taken): waits for it and gives it, held as a new
+  // window's view holds its picture, with what the decoding gave; throws
+  // what the loader threw. Empty otherwise.
+  std::optional<TStartupPicture> TakePicture(const QString& fileName);
 
  private:
   void Wait();
@@ -61,6 +68,7 @@ class TStartupRead {
   std::unique_ptr<iv::TImageView> fChartView;
   TChartRead fChart;
   std::unique_ptr<iv::TIVBitmap> fPicture;
+  iv::TPictureLoad fPictureLoad;
   std::exception_ptr fPictureError;
   std::thread fThread;
 };

@@ -1,6 +1,7 @@
 #include "platform/chartfiletype.h"
 
 #include "support/errors.h"
+#include "support/file_read_open.h"
 #include "support/vok_tools.h"
 
 #include <QBuffer>
@@ -12,6 +13,8 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+
+#include <unistd.h>
 
 namespace platform {
 
@@ -85,10 +88,13 @@ void WriteInFolder(const QString& folder, const QString& fileName, MakeContent m
 // The file's bytes; empty when it does not exist. A file that exists but
 // cannot be read throws: rewriting it would lose its other lines.
 QByteArray ReadExisting(const QString& path) {
-  QFile file(path);
-  if (!file.exists()) return QByteArray();
-  if (!file.open(QIODevice::ReadOnly)) {
-    throw vok::EFOpenError(vok::CannotOpenFileMessage(path, errno != 0 ? errno : EIO));
+  if (!QFile::exists(path)) return QByteArray();
+  // Opened without waiting: a FIFO in its place is refused, not waited on.
+  const int handle = vok::OpenForReadingOrThrow(path);
+  QFile file;
+  if (!file.open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(handle);
+    throw vok::EFOpenError(vok::CannotOpenFileMessage(path, EIO));
   }
   return file.readAll();
 }

@@ -9,8 +9,6 @@ namespace vok {
 
 namespace {
 
-QString SystemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
 QString Expanded(const QString& path) {
   return path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
 }
@@ -20,7 +18,7 @@ QString Expanded(const QString& path) {
 // ---- The platform's file and settings errors ----------------------------------
 
 QString CannotCreateFileMessage(const QString& path, int error) {
-  return CannotCreateFileMessage(path, SystemReason(error));
+  return CannotCreateFileMessage(path, SystemErrorText(error));
 }
 
 QString CannotCreateFileMessage(const QString& path, const QString& reason) {
@@ -28,7 +26,7 @@ QString CannotCreateFileMessage(const QString& path, const QString& reason) {
 }
 
 QString CannotOpenFileMessage(const QString& path, int error) {
-  return QStringLiteral("Cannot open file \"%1\". %2").arg(Expanded(path), SystemReason(error));
+  return QStringLiteral("Cannot open file \"%1\". %2").arg(Expanded(path), SystemErrorText(error));
 }
 
 QString UnableToWriteMessage(const QString& path) {
@@ -37,9 +35,20 @@ QString UnableToWriteMessage(const QString& path) {
 
 // ---- Files and memory ------------------------------------------------------------
 
+QString SystemErrorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+QString NotRegularFileReason() {
+  return QStringLiteral("Это не обычный файл, а канал, сокет или устройство.");
+}
+
+QString NotRegularFileMessage(const QString& path) {
+  return QStringLiteral("Не удаётся прочитать файл «%1». %2")
+      .arg(Expanded(path), NotRegularFileReason());
+}
+
 QString CannotWriteFileMessage(const QString& path, int error) {
   return QStringLiteral("Не удаётся записать файл «%1». %2")
-      .arg(Expanded(path), SystemReason(error));
+      .arg(Expanded(path), SystemErrorText(error));
 }
 
 QString StreamReadErrorMessage() { return QStringLiteral("Ошибка чтения файла."); }
@@ -92,6 +101,27 @@ QString UnreadableFormatMessage() {
   return QStringLiteral("Изображения схемы хранятся в формате, который не удаётся прочитать.");
 }
 
+// ---- Opening a picture ---------------------------------------------------------------
+
+QString CannotOpenPictureMessage(const QString& path, const QString& reason) {
+  return QStringLiteral("Не удаётся открыть изображение «%1». %2").arg(Expanded(path), reason);
+}
+QString CannotPasteMessage(const QString& reason) {
+  return QStringLiteral("Не удаётся вставить изображение из буфера обмена. %1").arg(reason);
+}
+QString UnreadablePictureKindMessage() {
+  return QStringLiteral("Файлы этого вида программа не читает.");
+}
+QString PictureDataDamagedMessage() {
+  return QStringLiteral("Данные изображения повреждены или обрываются раньше конца.");
+}
+QString PictureOverMemoryMessage(int64_t width, int64_t height) {
+  return QStringLiteral(
+             "Изображение размером %1 × %2 пикселей слишком велико для памяти этого компьютера.")
+      .arg(width)
+      .arg(height);
+}
+
 // ---- Writing a chart -----------------------------------------------------------------
 
 QString PictureTooLargeMessage() {
@@ -103,6 +133,24 @@ QString CannotWritePngMessage(const QString& reason) {
 QString UnknownPictureFormatMessage(int format) {
   return QStringLiteral("Изображения нельзя сохранить в формате %1.").arg(format);
 }
+
+// ---- Questions and notices of the main window ----------------------------------------
+
+QString ChartNameInputCaption() { return QStringLiteral("Имя файла схемы"); }
+QString ChartNameInputPrompt() { return QStringLiteral("Где сохранить схему"); }
+QString ConfirmationCaption() { return QStringLiteral("Подтверждение"); }
+QString PasteConfirmationMessage() {
+  return QStringLiteral("Текущая схема будет потеряна. Продолжить?");
+}
+QString CloseWithoutSavingQuestion() {
+  return QStringLiteral("Схему не удалось сохранить. Закрыть программу без сохранения?");
+}
+QString NewVersionCaption() { return QStringLiteral("Новая версия"); }
+QString NewVersionMessage(const QString& version) {
+  return QStringLiteral("Доступна новая версия программы ") + version;
+}
+QString ProgramSiteLinkText() { return QStringLiteral("Перейти на сайт программы..."); }
+QString DoNotShowAgainText() { return QStringLiteral("Больше не показывать это сообщение"); }
 
 // ---- Settings values -----------------------------------------------------------------
 

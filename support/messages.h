@@ -1,11 +1,15 @@
 #pragma once
-// The texts of every message the program composes, in one place. The
-// program's own texts are Russian like the rest of its interface; the file
+// The texts of every message the program composes, in one place: errors,
+// questions, input boxes and notices (the windows' menus, buttons and
+// titles stay with the windows). The program's own texts are Russian like
+// the rest of its interface; the file
 // and settings errors keep the platform's wording ("Cannot create file ...",
 // "Cannot open file ...", "Unable to write to ..."). The system's reason
 // for a failure is quoted as the system gives it.
 
 #include <QString>
+
+#include <cstdint>
 
 namespace vok {
 
@@ -20,6 +24,13 @@ QString CannotOpenFileMessage(const QString& path, int error);
 QString UnableToWriteMessage(const QString& path);
 
 // ---- Files and memory ------------------------------------------------------------
+// The system's reason for errno `error`, as the system words it.
+QString SystemErrorText(int error);
+// Why a FIFO, socket or device is not read.
+QString NotRegularFileReason();
+// "Не удаётся прочитать файл «...». " and the reason above: a file named
+// for reading that is no regular file.
+QString NotRegularFileMessage(const QString& path);
 // A file that could not be written whole: the path made absolute and the
 // system's reason for errno `error`.
 QString CannotWriteFileMessage(const QString& path, int error);
@@ -49,11 +60,38 @@ QString EndsBeforePictureMessage();
 QString PictureNotHeldMessage();
 QString UnreadableFormatMessage();
 
+// ---- Opening a picture ---------------------------------------------------------------
+// A picture file that cannot be opened: its file, and why (one of the texts
+// below, the system's reason or NotRegularFileReason()).
+QString CannotOpenPictureMessage(const QString& path, const QString& reason);
+// A paste whose picture cannot be taken, and why.
+QString CannotPasteMessage(const QString& reason);
+QString UnreadablePictureKindMessage();
+QString PictureDataDamagedMessage();
+// A width x height picture that does not fit the memory pictures may take.
+QString PictureOverMemoryMessage(int64_t width, int64_t height);
+
 // ---- Writing a chart -----------------------------------------------------------------
 QString PictureTooLargeMessage();
 // `reason`: what the PNG writer gave.
 QString CannotWritePngMessage(const QString& reason);
 QString UnknownPictureFormatMessage(int format);
+
+// ---- Questions and notices of the main window ----------------------------------------
+// The input box that asks where a picture's new chart goes.
+QString ChartNameInputCaption();
+QString ChartNameInputPrompt();
+// The confirmation before a paste replaces the chart, and its box's caption.
+QString ConfirmationCaption();
+QString PasteConfirmationMessage();
+// After a chart write failed at close.
+QString CloseWithoutSavingQuestion();
+// The new-version notice: its caption, its text for the version `version`
+// as the version file names it, its link and its check box.
+QString NewVersionCaption();
+QString NewVersionMessage(const QString& version);
+QString ProgramSiteLinkText();
+QString DoNotShowAgainText();
 
 // ---- Settings values -----------------------------------------------------------------
 QString InvalidDateTimeMessage(double value);

@@ -6,7 +6,10 @@
 #include <QSet>
 #include <optional>
 
+#include <unistd.h>
+
 #include "errors.h"
+#include "file_read_open.h"
 
 namespace vok {
 
@@ -99,8 +102,14 @@ std::optional<QByteArray> ReadCapped(const QString& path) {
   const QFileInfo info(path);
   if (!info.exists()) return QByteArray();
   if (!info.isFile() || info.size() > kProfileMaxFileBytes) return std::nullopt;
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  // Opened without waiting: a FIFO put in its place meanwhile is not read.
+  const TReadOpen opened = OpenForReading(path);
+  if (opened.handle < 0) return std::nullopt;
+  QFile file;
+  if (!file.open(opened.handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(opened.handle);
+    return std::nullopt;
+  }
   QByteArray bytes = file.read(kProfileMaxFileBytes + 1);
   if (file.error() != QFileDevice::NoError || bytes.size() > kProfileMaxFileBytes)
     return std::nullopt;

@@ -1,6 +1,7 @@
 #include "stream.h"
 
 #include "support/errors.h"
+#include "support/file_read_open.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -64,19 +65,12 @@ void TMemoryStream::SetSize(int64_t size) {
 // ---- TFileStream ------------------------------------------------------------
 
 TFileStream::TFileStream(const QString& fileName, Mode mode) : fFileName(fileName) {
-  const QByteArray path = fileName.toLocal8Bit();
   if (mode == Mode::Create) {
+    const QByteArray path = fileName.toLocal8Bit();
     fHandle = ::open(path.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fHandle < 0) throw vok::EFCreateError(vok::CannotCreateFileMessage(fileName, errno));
   } else {
-    fHandle = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fHandle < 0) throw vok::EFOpenError(vok::CannotOpenFileMessage(fileName, errno));
-    struct stat info {};
-    if (::fstat(fHandle, &info) == 0 && S_ISDIR(info.st_mode)) {
-      ::close(fHandle);
-      fHandle = -1;
-      throw vok::EFOpenError(vok::CannotOpenFileMessage(fileName, EISDIR));
-    }
+    fHandle = vok::OpenForReadingOrThrow(fileName);
   }
 }
 

@@ -53,7 +53,8 @@ class TFileStream : public TStream {
  public:
   enum class Mode { OpenRead, Create };
   // Create: a new file, replacing any file of that name (EFCreateError on
-  // failure). OpenRead: an existing file, read only (EFOpenError).
+  // failure). OpenRead: an existing regular file, read only, opened without
+  // waiting on it (EFOpenError; a FIFO, socket or device is refused).
   TFileStream(const QString& fileName, Mode mode);
   // A file already open under `handle` (not -1), which the stream takes
   // over; `fileName` names it in messages.

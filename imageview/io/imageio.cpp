@@ -1,19 +1,23 @@
 #include "imageio.h"
 
+#include <QImage>
+
 #include "imageview/model/imageview.h"
 #include "jp2reader.h"
 #include "jpegreader.h"
 #include "picturefile.h"
 #include "pictureformats.h"
+#include "picturelimits.h"
 #include "pngreader.h"
 #include "qtreader.h"
 
 namespace iv {
 
-bool LoadPictureFile(const QString& fileName, TIVBitmap& bitmap) {
+TPictureLoad LoadPictureFile(const QString& fileName, TIVBitmap& bitmap) {
   const std::optional<ReaderChoice> choice = ChooseReader(fileName);
-  if (!choice) return false;
+  if (!choice) return TPictureLoad::Failed(TPictureFailure::UnreadableKind);
   const PictureFile file(fileName);
+  if (file.Handle() == nullptr) return file.Failure();
   switch (choice->reader) {
     case PictureReader::Jpeg:
       return ReadJpeg(file.Handle(), bitmap);
@@ -24,16 +28,33 @@ bool LoadPictureFile(const QString& fileName, TIVBitmap& bitmap) {
     case PictureReader::Qt:
       return ReadWithQt(file.Handle(), choice->qtFormat, bitmap);
   }
-  return false;
+  return TPictureLoad::Failed(TPictureFailure::UnreadableKind);
 }
 
-bool TImageIO::LoadFromFile(const QString& fileName, int fileType) {
-  if (fileType != -1 || !IsReadable(fileName)) return false;
-  const bool loaded = LoadPictureFile(fileName, *fView.IVBitmap());
-  // A reader that failed half-way may have changed the picture as well: the
-  // view takes in whatever the picture now is.
+TPictureLoad LoadPictureImage(const QImage& image, TIVBitmap& bitmap) {
+  // The picture's pixel format as the copy makes it, and the converted
+  // image the copy is made from, held beside it.
+  const bool withAlpha = image.depth() != 1 && image.hasAlphaChannel();
+  const int bits = image.depth() == 1 ? 1 : withAlpha ? 32 : 24;
+  const int64_t shown = ShownPictureBytes(image.width(), image.height(), bits, withAlpha);
+  const int64_t converted = PictureBytes(image.width(), image.height(), bits, false);
+  if (shown < 0 || converted < 0 || !WithinPictureCap(shown + converted) ||
+      !bitmap.CopyFromTBitmap(image))
+    return TPictureLoad::TooLarge(image.width(), image.height());
+  return TPictureLoad::Loaded();
+}
+
+std::unique_ptr<TIVBitmap> TImageIO::NewPicture() const {
+  auto picture = std::make_unique<TIVBitmap>();
+  picture->SetLocation(fView.CurrentLayer().Bitmap->Location());
+  return picture;
+}
+
+void TImageIO::ShowPicture(std::unique_ptr<TIVBitmap> picture) {
+  std::unique_ptr<TIVBitmap>& shown = fView.CurrentLayer().Bitmap;
+  picture->SetLocation(shown->Location());
+  shown = std::move(picture);
   fView.Update();
-  return loaded;
 }
 
 QStringList TImageIO::ReadableExtensions() {

@@ -159,14 +159,15 @@ void ConvertImage(const opj_image_t& image, const Jp2Layout& layout, TIVBitmap& 
 
 }  // namespace
 
-bool ReadJpeg2000(FILE* file, int64_t fileSize, bool jp2Container, TIVBitmap& bitmap) {
+TPictureLoad ReadJpeg2000(FILE* file, int64_t fileSize, bool jp2Container, TIVBitmap& bitmap) {
+  const TPictureLoad damaged = TPictureLoad::Failed(TPictureFailure::Damaged);
   const std::optional<Jp2SizeMarker> marker = ReadJp2SizeMarker(file, fileSize, jp2Container);
   const int64_t tileBytes = marker ? TileBytes(*marker) : -1;
-  if (tileBytes < 0) return false;
+  if (tileBytes < 0) return damaged;
   std::unique_ptr<opj_stream_t, StreamDeleter> stream(opj_stream_create(1 << 16, OPJ_TRUE));
   std::unique_ptr<opj_codec_t, CodecDeleter> codec(
       opj_create_decompress(jp2Container ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
-  if (!stream || !codec) return false;
+  if (!stream || !codec) return damaged;
   opj_stream_set_user_data(stream.get(), file, nullptr);
   opj_stream_set_user_data_length(stream.get(), static_cast<OPJ_UINT64>(fileSize));
   opj_stream_set_read_function(stream.get(), ReadBytes);
@@ -178,29 +179,30 @@ bool ReadJpeg2000(FILE* file, int64_t fileSize, bool jp2Container, TIVBitmap& bi
 
   opj_dparameters_t parameters;
   opj_set_default_decoder_parameters(&parameters);
-  if (!opj_setup_decoder(codec.get(), &parameters)) return false;
+  if (!opj_setup_decoder(codec.get(), &parameters)) return damaged;
 
   opj_image_t* header = nullptr;
   const bool headerRead = opj_read_header(stream.get(), codec.get(), &header);
   std::unique_ptr<opj_image_t, ImageDeleter> image(header);
-  if (!headerRead || !image || !Usable(*image)) return false;
+  if (!headerRead || !image || !Usable(*image)) return damaged;
   const int64_t width = int64_t{image->x1} - image->x0;
   const int64_t height = int64_t{image->y1} - image->y0;
-  if (!LoadFitsCap(*image, width, height, tileBytes)) return false;
+  if (!LoadFitsCap(*image, width, height, tileBytes)) return TPictureLoad::TooLarge(width, height);
 
   if (!opj_decode(codec.get(), stream.get(), image.get()) ||
       !opj_end_decompress(codec.get(), stream.get()) || !Usable(*image))
-    return false;
+    return damaged;
   for (OPJ_UINT32 i = 0; i < image->numcomps; ++i)
-    if (image->comps[i].data == nullptr) return false;
+    if (image->comps[i].data == nullptr) return damaged;
 
   // A palette box may have changed the components: the layout follows the
   // decoded picture.
   const Jp2Layout layout(*image);
-  if (!PrepareBitmap(bitmap, width, height, layout.Format(), layout.alphaIndex >= 0)) return false;
+  if (!PrepareBitmap(bitmap, width, height, layout.Format(), layout.alphaIndex >= 0))
+    return TPictureLoad::TooLarge(width, height);
   ConvertImage(*image, layout, bitmap);
   SyncAlphaFull(bitmap);
-  return true;
+  return TPictureLoad::Loaded();
 }
 
 }  // namespace iv

@@ -7,11 +7,13 @@
 #include <cstdio>
 
 #include "imageview/model/ivbitmap.h"
+#include "pictureload.h"
 
 namespace iv {
 
 // jp2Container: the JP2 box format (.jp2) rather than a bare codestream.
-// False for data it cannot decode, the bitmap untouched.
-bool ReadJpeg2000(FILE* file, int64_t fileSize, bool jp2Container, TIVBitmap& bitmap);
+// Damaged for data it cannot decode, TooLarge for a picture over the
+// memory cap; the bitmap untouched either way.
+TPictureLoad ReadJpeg2000(FILE* file, int64_t fileSize, bool jp2Container, TIVBitmap& bitmap);
 
 }  // namespace iv

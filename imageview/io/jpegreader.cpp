@@ -102,6 +102,10 @@ bool ReadRows(JpegDecoder* d, TIVBitmap* bitmap, JSAMPLE* cmykRow) {
   return true;
 }
 
+bool OutOfMemory(int messageCode) {
+  return messageCode == JERR_OUT_OF_MEMORY || messageCode == JERR_NO_BACKING_STORE;
+}
+
 TIVPixelFormat OutputFormat(const jpeg_decompress_struct& info) {
   return info.out_color_space == JCS_GRAYSCALE ? TIVPixelFormat::iv8g : TIVPixelFormat::iv24RGB;
 }
@@ -119,26 +123,34 @@ int ExpectedComponents(const jpeg_decompress_struct& info) {
 
 }  // namespace
 
-bool ReadJpeg(FILE* file, TIVBitmap& bitmap) {
+TPictureLoad ReadJpeg(FILE* file, TIVBitmap& bitmap) {
   JpegDecoder d{};
   d.info.err = jpeg_std_error(&d.errors.pub);
   d.errors.pub.error_exit = ErrorExit;
   d.errors.pub.emit_message = EmitMessage;
   d.errors.pub.output_message = OutputMessage;
 
-  bool ok = ReadHeader(&d, file) && d.info.output_components == ExpectedComponents(d.info);
-  const TIVPixelFormat format = OutputFormat(d.info);
-  ok = ok &&
-       LimitDecoderMemory(&d, PictureBytes(d.info.output_width, d.info.output_height,
-                                           BitsPerPixel(format), false)) &&
-       PrepareBitmap(bitmap, d.info.output_width, d.info.output_height, format, false);
-  if (ok) {
-    std::vector<JSAMPLE> cmykRow(d.cmyk ? size_t{4} * d.info.output_width : 0);
-    ok = ReadRows(&d, &bitmap, cmykRow.data()) && !d.errors.endedEarly;
-    if (!ok) ClearRowsFrom(bitmap, static_cast<int32_t>(d.info.output_scanline));
+  TPictureLoad result = TPictureLoad::Failed(TPictureFailure::Damaged);
+  if (ReadHeader(&d, file) && d.info.output_components == ExpectedComponents(d.info)) {
+    const TIVPixelFormat format = OutputFormat(d.info);
+    const JDIMENSION width = d.info.output_width, height = d.info.output_height;
+    if (!LimitDecoderMemory(&d, PictureBytes(width, height, BitsPerPixel(format), false)) ||
+        !PrepareBitmap(bitmap, width, height, format, false)) {
+      result = TPictureLoad::TooLarge(width, height);
+    } else {
+      std::vector<JSAMPLE> cmykRow(d.cmyk ? size_t{4} * width : 0);
+      if (ReadRows(&d, &bitmap, cmykRow.data()) && !d.errors.endedEarly) {
+        result = TPictureLoad::Loaded();
+      } else {
+        ClearRowsFrom(bitmap, static_cast<int32_t>(d.info.output_scanline));
+        // The decoder's buffers (a progressive picture's coefficients) did
+        // not fit in what the cap left it.
+        if (OutOfMemory(d.errors.pub.msg_code)) result = TPictureLoad::TooLarge(width, height);
+      }
+    }
   }
   jpeg_destroy_decompress(&d.info);
-  return ok;
+  return result;
 }
 
 }  // namespace iv

@@ -5,11 +5,12 @@
 #include <cstdio>
 
 #include "imageview/model/ivbitmap.h"
+#include "pictureload.h"
 
 namespace iv {
 
-// False for data it cannot decode (a file that ends early included), with
-// the bitmap as far as it got.
-bool ReadJpeg(FILE* file, TIVBitmap& bitmap);
+// Damaged for data it cannot decode (a file that ends early included), with
+// the bitmap as far as it got; TooLarge for a picture over the memory cap.
+TPictureLoad ReadJpeg(FILE* file, TIVBitmap& bitmap);
 
 }  // namespace iv

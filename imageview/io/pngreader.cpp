@@ -241,31 +241,32 @@ bool ReadRows(spng_ctx* ctx, const PngChunkFilter& filter, const Header& h, TIVB
 
 }  // namespace
 
-bool ReadPng(FILE* file, TIVBitmap& bitmap) {
+TPictureLoad ReadPng(FILE* file, TIVBitmap& bitmap) {
+  const TPictureLoad damaged = TPictureLoad::Failed(TPictureFailure::Damaged);
   // The image data's Adler-32 is not computed: on a large picture it takes
   // as long as inflating itself, and every image data chunk's CRC-32 (a
   // mismatch is an error) already covers the same bytes as stored.
   Context ctx(spng_ctx_new(SPNG_CTX_IGNORE_ADLER32));
-  if (!ctx) return false;
+  if (!ctx) return damaged;
   PngChunkFilter filter(file);
   if (spng_set_png_stream(ctx.get(), ReadFiltered, &filter) != 0 ||
       spng_set_chunk_limits(ctx.get(), kChunkSizeLimit, kChunkCacheLimit) != 0 ||
       spng_set_crc_action(ctx.get(), SPNG_CRC_ERROR, SPNG_CRC_DISCARD) != 0)
-    return false;
+    return damaged;
   Header h;
-  if (!ReadHeader(ctx.get(), h)) return false;
+  if (!ReadHeader(ctx.get(), h)) return damaged;
 
   const bool withAlpha = h.layout == PngLayout::Bgra32;
   if (!PrepareBitmap(bitmap, h.ihdr.width, h.ihdr.height, BitmapFormat(h.layout), withAlpha))
-    return false;
+    return TPictureLoad::TooLarge(h.ihdr.width, h.ihdr.height);
   int32_t rowsDone = 0;
   if ((h.layout == PngLayout::Palette8 && !SetPalette(ctx.get(), bitmap)) ||
       !ReadRows(ctx.get(), filter, h, bitmap, rowsDone)) {
     ClearRowsFrom(bitmap, rowsDone);
-    return false;
+    return damaged;
   }
   SyncAlphaFull(bitmap);
-  return true;
+  return TPictureLoad::Loaded();
 }
 
 }  // namespace iv

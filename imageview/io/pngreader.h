@@ -9,11 +9,13 @@
 #include <cstdio>
 
 #include "imageview/model/ivbitmap.h"
+#include "pictureload.h"
 
 namespace iv {
 
-// False for data it cannot decode (a damaged chunk or a file that ends
-// early), with the bitmap as far as it got.
-bool ReadPng(FILE* file, TIVBitmap& bitmap);
+// Damaged for data it cannot decode (a damaged chunk or a file that ends
+// early), with the bitmap as far as it got; TooLarge for a picture over the
+// memory cap.
+TPictureLoad ReadPng(FILE* file, TIVBitmap& bitmap);
 
 }  // namespace iv

@@ -215,12 +215,15 @@ std::unique_ptr<QImageReader> NewReader(QIODevice& device, const QByteArray& qtF
 
 // Reads a picture whose reader can decode part of it, a band of rows at a
 // time, so that the picture and one band are all that is held.
-bool ReadInBands(QIODevice& device, const QByteArray& qtFormat, QSize size, TIVBitmap& bitmap) {
+TPictureLoad ReadInBands(QIODevice& device, const QByteArray& qtFormat, QSize size,
+                         TIVBitmap& bitmap) {
   const int width = size.width(), height = size.height();
+  const TPictureLoad damaged = TPictureLoad::Failed(TPictureFailure::Damaged);
+  const TPictureLoad tooLarge = TPictureLoad::TooLarge(width, height);
   // The largest the picture can be (colour with alpha), and a band of
   // 32-bit rows an eighth of it.
   const int64_t largest = PictureBytes(width, height, 24, true);
-  if (largest < 0) return false;
+  if (largest < 0) return tooLarge;
   const int64_t rowBytes = 4 * int64_t{width};
   const int bandRows = static_cast<int>(
       std::clamp<int64_t>(std::max(kMinBandBytes, largest / 8) / rowBytes, 1, height));
@@ -228,11 +231,11 @@ bool ReadInBands(QIODevice& device, const QByteArray& qtFormat, QSize size, TIVB
   // shown, with transparency.
   if (!WithinPictureCap(largest + bandRows * rowBytes) ||
       !WithinPictureCap(ShownPictureBytes(width, height, 24, true)))
-    return false;
+    return tooLarge;
   QtKind kind{};
   for (int top = 0; top < height; top += bandRows) {
     const int rows = std::min(bandRows, height - top);
-    if (!device.seek(0)) return false;
+    if (!device.seek(0)) return damaged;
     const std::unique_ptr<QImageReader> reader = NewReader(device, qtFormat);
     reader->setClipRect(QRect(0, top, width, rows));
     QImage band;
@@ -240,24 +243,25 @@ bool ReadInBands(QIODevice& device, const QByteArray& qtFormat, QSize size, TIVB
     if (read) band = Normalised(band);
     if (top > 0 && (!read || KindOf(band) != kind)) {
       ClearRowsFrom(bitmap, top);
-      return false;
+      return damaged;
     }
-    if (!read) return false;
+    if (!read) return damaged;
     if (top == 0) {
       kind = KindOf(band);
-      if (!PrepareFor(kind, band, width, height, bitmap)) return false;
+      if (!PrepareFor(kind, band, width, height, bitmap)) return tooLarge;
     }
     CopyRows(kind, band, top, bitmap);
   }
   SyncAlphaFull(bitmap);
-  return true;
+  return TPictureLoad::Loaded();
 }
 
 }  // namespace
 
-bool ReadWithQt(FILE* file, const QByteArray& qtFormat, TIVBitmap& bitmap) {
+TPictureLoad ReadWithQt(FILE* file, const QByteArray& qtFormat, TIVBitmap& bitmap) {
+  const TPictureLoad damaged = TPictureLoad::Failed(TPictureFailure::Damaged);
   QFile device;
-  if (!device.open(file, QIODevice::ReadOnly)) return false;
+  if (!device.open(file, QIODevice::ReadOnly)) return damaged;
   LimitQtAllocations();
   const std::unique_ptr<QImageReader> reader = NewReader(device, qtFormat);
   const QSize size = reader->size();
@@ -265,17 +269,18 @@ bool ReadWithQt(FILE* file, const QByteArray& qtFormat, TIVBitmap& bitmap) {
     return ReadInBands(device, qtFormat, size, bitmap);
   // The whole image is read first: it and the picture are held together.
   const int64_t imageBytes = size.isValid() ? PictureBytes(size.width(), size.height(), 32, false) : 0;
-  if (imageBytes < 0 || !WithinPictureCap(2 * imageBytes)) return false;
+  if (imageBytes < 0 || !WithinPictureCap(2 * imageBytes))
+    return TPictureLoad::TooLarge(size.width(), size.height());
   QImage image;
-  if (!reader->read(&image) || image.isNull()) return false;
+  if (!reader->read(&image) || image.isNull()) return damaged;
   image = Normalised(image);
   const QtKind kind = KindOf(image);
   if (!WithinPictureCap(FinalBytes(kind, image.width(), image.height()) + image.sizeInBytes()) ||
       !PrepareFor(kind, image, image.width(), image.height(), bitmap))
-    return false;
+    return TPictureLoad::TooLarge(image.width(), image.height());
   CopyRows(kind, image, 0, bitmap);
   SyncAlphaFull(bitmap);
-  return true;
+  return TPictureLoad::Loaded();
 }
 
 }  // namespace iv

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "imageview/model/ivbitmap.h"
+#include "pictureload.h"
 
 namespace iv {
 
@@ -15,9 +16,9 @@ namespace iv {
 // palettes as iv8p and everything else as iv24RGB, with the bitmap's alpha
 // channel when the image has transparency. A reader that can decode part
 // of an image (SVG) is read a band of rows at a time, so that no full-size
-// image is held next to the picture. False for data it cannot decode, the
+// image is held next to the picture. Damaged for data it cannot decode, the
 // bitmap untouched, or cleared past the last band read when a later band
-// fails.
-bool ReadWithQt(FILE* file, const QByteArray& qtFormat, TIVBitmap& bitmap);
+// fails; TooLarge for a picture over the memory cap.
+TPictureLoad ReadWithQt(FILE* file, const QByteArray& qtFormat, TIVBitmap& bitmap);
 
 }  // namespace iv

@@ -254,7 +254,7 @@ TIVBitmap* TIVBitmap::AlphaChannel() {
 
 void TIVBitmap::RemoveAlphaChannel() { fAlphaChannel.reset(); }
 
-void TIVBitmap::CopyFromTBitmap(const QImage& image) {
+bool TIVBitmap::CopyFromTBitmap(const QImage& image) {
   TIVPixelFormat format = TIVPixelFormat::iv24RGB;
   QImage source;
   if (image.depth() == 1) {
@@ -267,7 +267,12 @@ void TIVBitmap::CopyFromTBitmap(const QImage& image) {
     source = image.convertToFormat(QImage::Format_BGR888);
   }
   RemoveAlphaChannel();
-  if (!Allocate(image.width(), image.height(), format)) return;
+  // A conversion without memory gives a null image.
+  if (source.isNull()) {
+    FreeImage();
+    return false;
+  }
+  if (!Allocate(image.width(), image.height(), format)) return false;
   // A set bit is a white pixel here; the framework's table may say otherwise.
   const bool invert = format == TIVPixelFormat::iv1g && source.colorCount() >= 2 &&
                       qGray(source.color(0)) > qGray(source.color(1));
@@ -288,6 +293,7 @@ void TIVBitmap::CopyFromTBitmap(const QImage& image) {
     }
     fAlphaChannel->fFull = full;
   }
+  return true;
 }
 
 void TIVBitmap::Assign(const TIVBitmap& source) {

@@ -86,8 +86,9 @@ class TIVBitmap {
   void RemoveAlphaChannel();
 
   // Takes over the size and pixels of a framework image. 1-bit images stay
-  // iv1g, images with alpha become iv32RGB, everything else iv24RGB.
-  void CopyFromTBitmap(const QImage& image);
+  // iv1g, images with alpha become iv32RGB, everything else iv24RGB. False,
+  // the bitmap empty, when the memory cannot be had.
+  bool CopyFromTBitmap(const QImage& image);
   // Copies size, format, pixels, palette, display fields and alpha channel.
   void Assign(const TIVBitmap& source);
 

@@ -2,9 +2,12 @@
 
 #include "imageview/io/imageio.h"
 #include "imageview/widget/filelistcolumns.h"
+#include "support/file_read_open.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -17,6 +20,8 @@
 #include <QTreeView>
 
 #include <algorithm>
+
+#include <unistd.h>
 
 namespace iv {
 
@@ -103,7 +108,16 @@ QStringList OpenDialogFilters(const QString& extraFilter) {
 }
 
 QImage OpenDialogPreview(const QString& fileName, const QSize& box) {
-  QImageReader reader(fileName);
+  // Selecting a FIFO, socket or device shows no preview and never waits.
+  const vok::TReadOpen opened = vok::OpenForReading(fileName);
+  if (opened.handle < 0) return QImage();
+  QFile file;
+  if (!file.open(opened.handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(opened.handle);
+    return QImage();
+  }
+  // The extension is the first guess at the format, the content the next.
+  QImageReader reader(&file, QFileInfo(fileName).suffix().toLower().toLatin1());
   if (!reader.canRead()) return QImage();
   const QSize size = reader.size();
   if (size.isValid() && (size.width() > box.width() || size.height() > box.height()))

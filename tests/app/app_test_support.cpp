@@ -5,8 +5,12 @@
 #include "support/vok_tools.h"
 
 #include <QFile>
+#include <QImage>
+#include <QMargins>
 #include <QPainter>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace apptest {
 
@@ -21,6 +25,28 @@ T Next(std::deque<T>& queue, T fallback) {
 }
 
 }  // namespace
+
+void ExpectEvenHelpPictureMargins(const QWidget& help, const QPixmap& shown) {
+  const QImage image = shown.toImage().convertToFormat(QImage::Format_RGB32);
+  const double ratio = shown.devicePixelRatio();
+  const int rows = std::min(image.height(), qRound(help.height() * ratio));
+  const int columns = std::min(image.width(), qRound(help.width() * ratio));
+  QRect drawn;
+  for (int y = 0; y < rows; ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < columns; ++x)
+      if ((line[x] & 0xFFFFFF) != 0xFFFFFF) drawn |= QRect(x, y, 1, 1);
+  }
+  const auto logical = [ratio](int devicePixels) { return qRound(devicePixels / ratio); };
+  const QMargins margins(logical(drawn.left()), logical(drawn.top()),
+                         help.width() - logical(drawn.right() + 1),
+                         help.height() - logical(drawn.bottom() + 1));
+  EXPECT_GE(margins.left(), 16);
+  for (const int margin : {margins.top(), margins.right(), margins.bottom()})
+    EXPECT_NEAR(margin, margins.left(), 3)
+        << "left, top, right, bottom: " << margins.left() << ", " << margins.top() << ", "
+        << margins.right() << ", " << margins.bottom();
+}
 
 QString FakeDialogs::ExecuteOpenDialog(QWidget*, const QString& folder) {
   log << QStringLiteral("open");

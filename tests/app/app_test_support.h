@@ -35,6 +35,11 @@ struct ViewOptions {
 ViewOptions OptionsOf(const iv::TImageView& view);
 void PrintTo(const ViewOptions& options, std::ostream* out);
 
+// Checks that what the help window's picture draws (anything not white)
+// keeps about the same room, in logical pixels, from each of the window's
+// client edges.
+void ExpectEvenHelpPictureMargins(const QWidget& help, const QPixmap& shown);
+
 // Answers queued by the test; every question asked is recorded.
 class FakeDialogs : public app::TFormDialogs {
  public:

@@ -187,6 +187,26 @@ TEST_P(ChartDamagedTest, LeavesTheViewOptionsOfACleanStart) {
   EXPECT_TRUE(form->ShadowAction->isChecked());
 }
 
+// Whatever picture the damaged chart left in the view carries a band that
+// a whole chart could have: a header that was not recognised in front of
+// a whole view state leaves the picture, and on it the default band.
+TEST_P(ChartDamagedTest, LeavesABandNoSmallerThanTheSmallest) {
+  const QString chart = WriteDamagedChart();
+
+  CreateForm();
+  form->FormShow(chart);
+  const iv::TImageView& view = form->View();
+  const iv::TIVBox band = view.SelectedRect();
+  if (GetParam().reason == kNoChart) {
+    ASSERT_EQ(view.IVBitmap()->Width(), 60);
+    EXPECT_EQ(band, (iv::TIVBox{0, 6, 59, 33}));
+  }
+  if (!view.IsEmpty()) {
+    EXPECT_GE(band.height, 2);
+    EXPECT_GE(band.width, 20);
+  }
+}
+
 std::string TestName(const ::testing::TestParamInfo<Damage>& info) {
   QString name = QString::fromLatin1(info.param.what);
   name.replace(QLatin1Char(' '), QLatin1Char('_'));

@@ -1,10 +1,14 @@
 // The document commands: open, paste and save as, with the dialogs answered
 // in advance.
 #include "app_test_support.h"
+#include "tests/common/specialfiles.h"
 #include "tests/common/filebytes.h"
 
 #include "support/errors.h"
 #include "skin/titlebar.h"
+
+#include <QAction>
+#include <QToolButton>
 
 #include <QClipboard>
 #include <QDir>
@@ -12,12 +16,10 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
-#include <cstring>
-#include <optional>
+#include <cerrno>
 
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -51,27 +53,6 @@ class DocumentsTest : public MainFormTest {
     EXPECT_TRUE(WriteBytes(chart, ReadBytes(good).chopped(300)));
     return chart;
   }
-};
-
-// A file that exists but that no one can open for reading (a local
-// socket), while the object lives.
-class UnopenableFile {
- public:
-  explicit UnopenableFile(const QString& path) : fHandle(::socket(AF_UNIX, SOCK_STREAM, 0)) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray name = QFile::encodeName(path);
-    std::strncpy(address.sun_path, name.constData(), sizeof address.sun_path - 1);
-    fBound = ::bind(fHandle, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-  }
-  ~UnopenableFile() { ::close(fHandle); }
-  UnopenableFile(const UnopenableFile&) = delete;
-  UnopenableFile& operator=(const UnopenableFile&) = delete;
-  bool Exists() const { return fBound; }
-
- private:
-  int fHandle;
-  bool fBound = false;
 };
 
 TEST_F(DocumentsTest, LoadPictureStartsANewChart) {
@@ -137,14 +118,20 @@ TEST_F(DocumentsTest, OpenPictureAsksWhereItsChartGoes) {
   }
 }
 
-TEST_F(DocumentsTest, PictureWithoutExtensionProposesItsNameWithChart) {
+// The loader chooses its reader by the extension: a picture without one is
+// a kind it does not read, told before its chart's name is asked.
+TEST_F(DocumentsTest, PictureWithoutExtensionIsToldAsAKindNotRead) {
   const QString picture = WritePicture(QStringLiteral("owl.png"), ChartImage(40, 40));
   const QString bare = ProgramFile(QStringLiteral("owl"));
   ASSERT_TRUE(QFile::rename(picture, bare));
   dialogs->openAnswers.push_back(bare);
   form->OpenActionExecute();
-  EXPECT_EQ(dialogs->log.last(), InputLog(ProgramFile(QStringLiteral("owl.chart"))));
-  EXPECT_EQ(form->FFilename, ProgramFile(QStringLiteral("owl.chart")));
+  EXPECT_EQ(dialogs->log.size(), 2) << qPrintable(dialogs->log.join(u'\n'));
+  EXPECT_EQ(dialogs->errors,
+            QStringList{QStringLiteral("Не удаётся открыть изображение «%1». Файлы этого вида "
+                                       "программа не читает.")
+                            .arg(bare)});
+  EXPECT_EQ(form->FFilename, DefaultChart());
 }
 
 TEST_F(DocumentsTest, PictureWhoseChartExistsStartsAFreshChart) {
@@ -184,15 +171,22 @@ TEST_F(DocumentsTest, OpenChartReadsItWithoutAskingInAnyLetterCase) {
   }
 }
 
-TEST_F(DocumentsTest, OpenOfAMissingPictureStillSwitchesTheChart) {
-  form->LoadPicture(WritePicture(QStringLiteral("owl.png"), ChartImage(300, 200)));
+TEST_F(DocumentsTest, OpenOfAMissingPictureIsToldAndKeepsTheChart) {
+  const QString chart = ProgramFile(QStringLiteral("owl.chart"));
+  OpenPictureAsChart(chart);
+  const QString picture = form->FLastPictureFilename;
   const QString missing = ProgramFile(QStringLiteral("gone.png"));
   dialogs->openAnswers.push_back(missing);
   form->OpenActionExecute();
-  EXPECT_EQ(form->FFilename, ProgramFile(QStringLiteral("gone.chart")));
-  EXPECT_EQ(form->FLastPictureFilename, missing);
+  EXPECT_EQ(dialogs->errors,
+            QStringList{QStringLiteral("Не удаётся открыть изображение «%1». %2")
+                            .arg(missing, vok::SystemErrorText(ENOENT))});
+  EXPECT_EQ(form->FFilename, chart);
+  EXPECT_EQ(form->FLastPictureFilename, picture);
   EXPECT_EQ(form->View().IVBitmap()->Width(), 300);
-  EXPECT_EQ(Title(), QStringLiteral("gone.chart : Квенливар, 1.3"));
+  EXPECT_EQ(Title(), QStringLiteral("owl.chart : Квенливар, 1.3"));
+  form->SaveChartState();
+  EXPECT_FALSE(QFile::exists(ProgramFile(QStringLiteral("gone.chart"))));
 }
 
 TEST_F(DocumentsTest, PasteWithoutAPictureOnlyBeeps) {
@@ -311,8 +305,8 @@ TEST_F(DocumentsTest, SaveAsWritesTheNewFileAndLeavesTheOldOne) {
   const QByteArray before = ReadBytes(owl);
   form->FFirstRowY = 150;
   const QString copy = ProgramFile(QStringLiteral("copy.chart"));
-  const QString bare = ProgramFile(QStringLiteral("copy"));
-  for (const QString& target : {copy, bare}) {
+  const QString other = ProgramFile(QStringLiteral("copy.bin"));
+  for (const QString& target : {copy, other}) {
     dialogs->saveAnswers.push_back(target);
     form->ActionSaveAsExecute();
     EXPECT_EQ(form->FFilename, target);
@@ -320,7 +314,39 @@ TEST_F(DocumentsTest, SaveAsWritesTheNewFileAndLeavesTheOldOne) {
     EXPECT_TRUE(ReadBytes(target).startsWith("QUENLIVARSTATE"));
   }
   EXPECT_EQ(ReadBytes(owl), before);
-  EXPECT_TRUE(IniText().contains(QStringLiteral("chart=") + bare)) << qPrintable(IniText());
+  EXPECT_TRUE(IniText().contains(QStringLiteral("chart=") + other)) << qPrintable(IniText());
+}
+
+// The save dialog offers charts only: a name typed without an extension
+// becomes a chart's name, and the chart opens again as a chart; a name with
+// another extension stays as typed.
+TEST_F(DocumentsTest, SaveAsGivesANameWithoutExtensionTheChartExtension) {
+  OpenPictureAsChart(ProgramFile(QStringLiteral("owl.chart")));
+  form->FFirstRowY = 150;
+  const struct {
+    QString typed;
+    QString written;
+  } cases[] = {
+      {ProgramFile(QStringLiteral("scarf")), ProgramFile(QStringLiteral("scarf.chart"))},
+      {ProgramFile(QStringLiteral("scarf.v2/hat")), ProgramFile(QStringLiteral("scarf.v2/hat.chart"))},
+      {ProgramFile(QStringLiteral("mitten.CHART")), ProgramFile(QStringLiteral("mitten.CHART"))},
+      {ProgramFile(QStringLiteral("sock.txt")), ProgramFile(QStringLiteral("sock.txt"))},
+  };
+  ASSERT_TRUE(QDir(programDir.path()).mkdir(QStringLiteral("scarf.v2")));
+  for (const auto& c : cases) {
+    dialogs->saveAnswers.push_back(c.typed);
+    form->ActionSaveAsExecute();
+    EXPECT_EQ(form->FFilename, c.written);
+    EXPECT_EQ(Title(), QFileInfo(c.written).fileName() + QStringLiteral(" : Квенливар, 1.3"));
+    EXPECT_TRUE(ReadBytes(c.written).startsWith("QUENLIVARSTATE")) << qPrintable(c.written);
+    EXPECT_EQ(c.typed == c.written, QFile::exists(c.typed)) << qPrintable(c.typed);
+  }
+  // The chart saved under a typed bare name opens again as that chart.
+  CreateForm();
+  dialogs->openAnswers.push_back(ProgramFile(QStringLiteral("scarf.chart")));
+  form->OpenActionExecute();
+  EXPECT_EQ(form->FFirstRowY, 150);
+  EXPECT_EQ(form->View().IVBitmap()->Width(), 300);
 }
 
 TEST_F(DocumentsTest, FailedSaveAsKeepsThePreviousChart) {
@@ -380,15 +406,11 @@ TEST_F(DocumentsTest, UnreadableChartChosenInOpenSurvivesTheNextWrite) {
 
 TEST_F(DocumentsTest, FailedOpenLeavesCaptionsThatMatchTheView) {
   const QString damaged = WriteDamagedChart(QStringLiteral("damaged.chart"));
-  const QString locked = ProgramFile(QStringLiteral("locked.png"));
-  const UnopenableFile unopenable(locked);
-  ASSERT_TRUE(unopenable.Exists());
   const struct {
     QString chosen;
     QString title;
   } cases[] = {
       {damaged, QStringLiteral("damaged.chart : Квенливар, 1.3")},
-      {locked, QStringLiteral("locked.chart : Квенливар, 1.3")},
   };
   for (const auto& c : cases) {
     CreateForm();
@@ -408,6 +430,24 @@ TEST_F(DocumentsTest, FailedOpenLeavesCaptionsThatMatchTheView) {
     EXPECT_DOUBLE_EQ(form->View().ZoomX(), 100.0) << qPrintable(c.title);
     EXPECT_TRUE(Item(app::TMainForm::kZoomItem).Caption().startsWith(QStringLiteral("100")))
         << qPrintable(Item(app::TMainForm::kZoomItem).Caption());
+  }
+}
+
+// A command started from the panel's button or from a menu tells its
+// failure in the error box: an exception that reached the event loop would
+// end the program.
+TEST_F(DocumentsTest, FailedOpenFromTheButtonOrTheMenuIsTold) {
+  const QString damaged = WriteDamagedChart(QStringLiteral("damaged.chart"));
+  const std::function<void(app::TMainForm&)> starts[] = {
+      [](app::TMainForm& window) { window.OpenButton->click(); },
+      [](app::TMainForm& window) { window.OpenAction->trigger(); },
+  };
+  for (const auto& start : starts) {
+    CreateForm();
+    dialogs->openAnswers.push_back(damaged);
+    EXPECT_NO_THROW(start(*form));
+    ASSERT_EQ(dialogs->errors.size(), 1);
+    EXPECT_TRUE(dialogs->errors.front().contains(damaged)) << qPrintable(dialogs->errors.front());
   }
 }
 

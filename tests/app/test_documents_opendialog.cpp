@@ -1,5 +1,6 @@
 // The open dialog's filter list and its picture preview.
 #include "imageview/io/imageio.h"
+#include "tests/common/specialfiles.h"
 #include "tests/common/qtapplication.h"
 #include "imageview/widget/opendialog.h"
 
@@ -159,6 +160,18 @@ TEST(OpenDialog, PreviewFitsTheBoxWithoutEnlarging) {
       EXPECT_EQ(preview.size(), c.preview) << c.file;
     }
   }
+}
+
+// Selecting a FIFO shows no preview and never waits for a writer.
+TEST(OpenDialog, PreviewOfAFifoIsNoneAndNeverWaits) {
+  qvtest::EnsureApplication();
+  QTemporaryDir dir;
+  const QString fifo = dir.filePath(QStringLiteral("pipe.png"));
+  ASSERT_TRUE(qvtest::MakeFifo(fifo));
+  QImage preview;
+  EXPECT_TRUE(qvtest::EndsWithoutAWriter(
+      fifo, [&] { preview = iv::OpenDialogPreview(fifo, QSize(200, 200)); }));
+  EXPECT_TRUE(preview.isNull());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QPixmap>
 
 #include "app/fHelp.h"
+#include "app_test_support.h"
 #include "tests/common/qtapplication.h"
 
 namespace {
@@ -27,6 +28,15 @@ TEST(HelpWindowHiDpi, PictureIsDrawnForTheDevicePixels) {
   EXPECT_EQ(picture.height(), 2 * 451);
   EXPECT_EQ(picture.deviceIndependentSize().height(), 451);
   EXPECT_NEAR(picture.deviceIndependentSize().width(), 493, 1);
+}
+
+// Twice the device pixels, the same room around the drawing as at one.
+TEST(HelpWindowHiDpi, PictureHasEvenMarginsInTheWindow) {
+  ASSERT_TRUE(kTwoDevicePixels);
+  qvtest::EnsureApplication();
+  app::THelpForm help;
+  ASSERT_EQ(help.devicePixelRatioF(), 2.0);
+  apptest::ExpectEvenHelpPictureMargins(help, help.Image1->pixmap());
 }
 
 }  // namespace

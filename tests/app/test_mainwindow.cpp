@@ -505,11 +505,12 @@ TEST_F(StartupReadTest, OwnFormatPictureIsDecodedBeforeTheApplicationIsAskedFor)
     for (const bool started : {false, true}) {
       app::TStartupRead ahead(picture, programDir.path() + QLatin1Char('/'));
       if (started) ahead.StartPictureRead();
-      iv::TImageView view;
-      const bool taken = ahead.TakePicture(picture, view);
-      EXPECT_EQ(taken, c.decodedAtOnce || started) << c.name << " started: " << started;
+      const std::optional<app::TStartupPicture> taken = ahead.TakePicture(picture);
+      EXPECT_EQ(taken.has_value(), c.decodedAtOnce || started)
+          << c.name << " started: " << started;
       if (taken) {
-        EXPECT_EQ(view.IVBitmap()->Width(), 300) << c.name;
+        EXPECT_TRUE(taken->load) << c.name;
+        EXPECT_EQ(taken->picture->Width(), 300) << c.name;
       }
     }
   }
@@ -521,7 +522,7 @@ TEST_F(StartupReadTest, ReadAheadServesOnlyItsOwnFileAndOnlyOnce) {
   app::TStartupRead ahead(chart, programDir.path() + QLatin1Char('/'));
   iv::TImageView view;
   EXPECT_FALSE(ahead.TakeChart(ProgramFile(QStringLiteral("other.chart")), view).has_value());
-  EXPECT_FALSE(ahead.TakePicture(chart, view));
+  EXPECT_FALSE(ahead.TakePicture(chart).has_value());
   EXPECT_TRUE(view.IsEmpty());
   const std::optional<app::TChartRead> read = ahead.TakeChart(chart, view);
   ASSERT_TRUE(read.has_value());

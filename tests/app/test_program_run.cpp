@@ -4,12 +4,14 @@
 #include "imageview/model/imageview.h"
 #include "viewstate/stream.h"
 #include "viewstate/viewstate.h"
+#include "tests/common/specialfiles.h"
 #include "tests/common/filebytes.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -89,6 +91,36 @@ TEST_F(ProgramRun, TerminationWhileTheStartErrorIsShownWritesTheChartAndEnds) {
   EXPECT_TRUE(app::DecodeChartHeader(reinterpret_cast<const uint8_t*>(written.constData()),
                                      written.size())
                   .has_value());
+}
+
+// A FIFO named on the command line, as a chart or as a picture, is told and
+// never waited on: the window is drawn, and a termination signal ends the
+// program. The FIFO stays a FIFO and no chart is written under its name.
+TEST_F(ProgramRun, FifoNamedAtStartIsToldAndTheProgramEndsOnRequest) {
+  for (const char* name : {"c.chart", "p.png"}) {
+    SCOPED_TRACE(name);
+    const QString fifo = File(QString::fromLatin1(name));
+    ASSERT_TRUE(qvtest::MakeFifo(fifo));
+    const QString entry = File(QStringLiteral("xdg-data/applications/quenlivar.desktop"));
+    QFile::remove(entry);
+    process.start(program, {fifo});
+    ASSERT_TRUE(process.waitForStarted(10000));
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(entry) && waited.elapsed() < 20000) QThread::msleep(20);
+    EXPECT_TRUE(QFile::exists(entry)) << "the window was never drawn";
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    EXPECT_TRUE(process.waitForFinished(5000)) << "the program went on after the request to end";
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    if (process.state() != QProcess::NotRunning) {
+      process.kill();
+      process.waitForFinished(5000);
+    }
+    EXPECT_FALSE(QFileInfo(fifo).isFile());
+    EXPECT_FALSE(QFile::exists(File(QStringLiteral("p.chart"))));
+    EXPECT_FALSE(QFile::exists(fifo + QStringLiteral(".bak")));
+    QFile::remove(fifo);
+  }
 }
 
 // True when `fileName` reads as a whole chart of a `width` pixels wide picture.

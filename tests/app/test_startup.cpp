@@ -175,24 +175,30 @@ TEST_F(StartupTest, RelativePictureStaysRelativeAndFollowsTheCurrentFolder) {
   EXPECT_EQ(header->PicturePath, QStringLiteral("pics/owl.png"));
 }
 
-TEST_F(StartupTest, MissingPictureGivesNoErrorAnEmptyViewAndItsChartName) {
-  const struct {
-    const char* picture;
-    const char* chart;
-  } cases[] = {
-      {"gone.png", "gone.chart"},
-      {"gone", "gone.chart"},
-      {"old.charts/gone", "old.charts/gone.chart"},
-  };
-  for (const auto& c : cases) {
-    CreateForm();
-    const QString picture = ProgramFile(QString::fromLatin1(c.picture));
-    form->FormShow(picture);
-    EXPECT_TRUE(dialogs->log.isEmpty()) << qPrintable(dialogs->log.join('\n'));
-    EXPECT_TRUE(View().IsEmpty()) << c.picture;
-    EXPECT_EQ(form->FLastPictureFilename, picture);
-    EXPECT_EQ(form->FFilename, ProgramFile(QString::fromLatin1(c.chart)));
-    EXPECT_EQ(Title(), QStringLiteral("gone.chart : Квенливар, 1.3")) << c.picture;
+// A picture named on the command line that cannot be opened is told, and
+// the start goes on as a start without it: the default chart when there is
+// one, else an empty view under the default chart's name.
+TEST_F(StartupTest, MissingPictureIsToldAndTheStartGoesOnWithoutIt) {
+  const char* const pictures[] = {"gone.png", "gone", "old.charts/gone"};
+  for (const bool defaultChart : {false, true}) {
+    for (const char* name : pictures) {
+      if (defaultChart) WriteSampleChart(DefaultChart());
+      CreateForm();
+      const QString picture = ProgramFile(QString::fromLatin1(name));
+      form->FormShow(picture);
+      ASSERT_EQ(dialogs->errors.size(), 1) << name;
+      EXPECT_TRUE(dialogs->errors.front().startsWith(
+          QStringLiteral("Не удаётся открыть изображение «%1». ").arg(picture)))
+          << qPrintable(dialogs->errors.front());
+      EXPECT_EQ(View().IsEmpty(), !defaultChart) << name;
+      EXPECT_EQ(form->FFirstRowY, defaultChart ? 83 : -1) << name;
+      EXPECT_TRUE(form->FLastPictureFilename.isEmpty() || defaultChart) << name;
+      EXPECT_EQ(form->FFilename, DefaultChart()) << name;
+      EXPECT_EQ(Title(), QStringLiteral("default.chart : Квенливар, 1.3")) << name;
+      EXPECT_TRUE(form->close());
+      EXPECT_FALSE(QFile::exists(ProgramFile(QStringLiteral("gone.chart")))) << name;
+      QFile::remove(DefaultChart());
+    }
   }
 }
 

@@ -143,6 +143,13 @@ TEST_F(ViewTest, HelpWindowShowsTheHotKeyPictureScaledIntoItsTop) {
   EXPECT_NEAR(shown.width(), 493, 1);
 }
 
+// The picture's drawing keeps about the same room from every edge of the
+// window, the bottom one included.
+TEST_F(ViewTest, HelpPictureHasEvenMarginsInTheWindow) {
+  app::THelpForm help;
+  apptest::ExpectEvenHelpPictureMargins(help, help.Image1->pixmap());
+}
+
 // The box around the dark pixels of `image` inside `area`.
 QRect InkIn(const QImage& image, const QRect& area) {
   QRect ink;
@@ -157,12 +164,12 @@ QRect InkIn(const QImage& image, const QRect& area) {
 TEST_F(ViewTest, HelpPictureDrawsItsKeyArrowsAsLargeAsLetters) {
   app::THelpForm help;
   const QImage shown = help.Image1->pixmap().toImage();
-  // The tags at design size: 34 pixels in, the rows 43 pixels apart from 96;
+  // The tags at design size: 34 pixels in, the rows 41 pixels apart from 96;
   // the "F2" row first, then "↑", "Ctrl+↑", "↓".
   const double scale = shown.height() / 701.0;
   auto tag = [&](int row) {
-    return QRect(QPointF(34 * scale, (96 + 43 * row) * scale).toPoint(),
-                 QSizeF(170 * scale, 43 * scale).toSize());
+    return QRect(QPointF(34 * scale, (96 + 41 * row) * scale).toPoint(),
+                 QSizeF(170 * scale, 41 * scale).toSize());
   };
   const QRect letters = InkIn(shown, tag(0));
   ASSERT_GE(letters.height(), 7);

@@ -1,6 +1,7 @@
 #pragma once
 // Files of the kinds that are not regular files, made in a test's own
-// folder. A device is only ever made on a file system mounted in a mount
+// folder, and a guard that keeps a reader that waits on a FIFO from hanging
+// the test. A device is only ever made on a file system mounted in a mount
 // namespace of a child process's own, which ends with the child.
 
 #include <QString>
@@ -16,6 +17,26 @@ bool MakeFifo(const QString& path);
 // The node of a UNIX socket at `path`, bound and closed again (the node
 // stays, and opening it fails); false when it cannot be made.
 bool MakeSocketNode(const QString& path);
+
+// A local socket bound at `path` while the object lives.
+class BoundSocket {
+ public:
+  explicit BoundSocket(const QString& path);
+  ~BoundSocket();
+  BoundSocket(const BoundSocket&) = delete;
+  BoundSocket& operator=(const BoundSocket&) = delete;
+  bool Exists() const { return fBound; }
+
+ private:
+  int fHandle;
+  bool fBound = false;
+};
+
+// Runs `run` on this thread. Should it still run after `seconds`, a writer
+// opens the FIFO at `fifo` and closes it again, which ends a reader's wait
+// for good (it then reads the end of the data). True when `run` ended
+// without that help: nothing waited on the FIFO.
+bool EndsWithoutAWriter(const QString& fifo, const std::function<void()>& run, int seconds = 5);
 
 // The file type bits (S_IFMT) of `path` itself, links not followed; 0 when
 // there is nothing.

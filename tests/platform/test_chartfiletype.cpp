@@ -1,3 +1,4 @@
+#include "tests/common/specialfiles.h"
 #include "platform/chartfiletype.h"
 
 #include "support/errors.h"
@@ -153,6 +154,18 @@ TEST_F(ChartFileTypeTest, UnwritableFileStopsTheRegistration) {
                vok::EFCreateError);
   EXPECT_TRUE(QFile::exists(MimePackagePath()));
   EXPECT_FALSE(QFile::exists(MimeappsPath()));
+}
+
+// A FIFO in place of the defaults list is refused, not waited on: the
+// registration stops with an error and leaves it as it is.
+TEST_F(ChartFileTypeTest, FifoInPlaceOfTheDefaultsListStopsTheRegistrationAtOnce) {
+  ASSERT_TRUE(QDir().mkpath(places.configHome));
+  ASSERT_TRUE(qvtest::MakeFifo(MimeappsPath()));
+  EXPECT_TRUE(qvtest::EndsWithoutAWriter(MimeappsPath(), [&] {
+    EXPECT_THROW(platform::WriteChartFileType(places, QStringLiteral("/opt/q/quenlivar")),
+                 vok::EFOpenError);
+  }));
+  EXPECT_FALSE(QFileInfo(MimeappsPath()).isFile());
 }
 
 TEST_F(ChartFileTypeTest, RegistersTheRunningProgramInTheUsersFolders) {

@@ -16,6 +16,9 @@
 #include "imageview/io/imageio.h"
 #include "quadrant_picture.h"
 #include "support/errors.h"
+#include "tests/common/specialfiles.h"
+
+#include <optional>
 
 namespace iv::test {
 namespace {
@@ -184,7 +187,13 @@ TEST_P(DamagedTest, IsRefused) {
   ASSERT_TRUE(WriteBytes(path, c.bytes(dir.path())));
   TIVBitmap bitmap;
   FillWitness(bitmap);
-  EXPECT_FALSE(LoadPictureFile(path, bitmap));
+  const TPictureLoad load = LoadPictureFile(path, bitmap);
+  EXPECT_FALSE(load);
+  // Cut, damaged and mislabelled data are told as damaged; a header that
+  // claims a huge picture may be either that or too large.
+  if (!QByteArray(c.name).startsWith("Huge")) {
+    EXPECT_EQ(load.failure, TPictureFailure::Damaged);
+  }
   if (c.refusedBeforeDecoding) {
     EXPECT_TRUE(IsWitness(bitmap));
   }
@@ -223,6 +232,7 @@ TEST(UnknownExtension, IsRefusedAtOnceWithThePictureUntouched) {
   }
 }
 
+// error: the system's reason, or 0 for a FIFO or socket (no regular file).
 struct OpenErrorCase {
   const char* name;
   const char* fileName;
@@ -233,10 +243,13 @@ void PrintTo(const OpenErrorCase& c, std::ostream* os) { *os << c.name; }
 
 class OpenErrorTest : public ::testing::TestWithParam<OpenErrorCase> {};
 
-TEST_P(OpenErrorTest, RaisesTheFileOpenError) {
+// A file that cannot be opened, or is no regular file, is told with its
+// reason before a byte is read; the open never waits on a FIFO.
+TEST_P(OpenErrorTest, TellsWhyTheFileCannotBeOpened) {
   const OpenErrorCase& c = GetParam();
   QTemporaryDir dir;
   const QString path = dir.filePath(QString::fromLatin1(c.fileName));
+  std::optional<qvtest::BoundSocket> socket;
   if (c.error == EISDIR) {
     ASSERT_TRUE(QDir().mkdir(path));
   }
@@ -245,13 +258,21 @@ TEST_P(OpenErrorTest, RaisesTheFileOpenError) {
     ASSERT_TRUE(WriteBytes(path, ValidPng(dir.path())));
     ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::WriteOwner));
   }
+  if (c.error == 0 && QString::fromLatin1(c.name).startsWith(QStringLiteral("Socket"))) {
+    socket.emplace(path);
+    ASSERT_TRUE(socket->Exists());
+  } else if (c.error == 0) {
+    ASSERT_TRUE(qvtest::MakeFifo(path));
+  }
   TIVBitmap bitmap;
   FillWitness(bitmap);
-  try {
-    LoadPictureFile(path, bitmap);
-    FAIL() << "no error raised";
-  } catch (const vok::EFOpenError& e) {
-    EXPECT_EQ(e.Message(), vok::CannotOpenFileMessage(path, c.error));
+  TPictureLoad load;
+  EXPECT_TRUE(qvtest::EndsWithoutAWriter(path, [&] { load = LoadPictureFile(path, bitmap); }));
+  if (c.error == 0) {
+    EXPECT_EQ(load.failure, TPictureFailure::NotRegularFile);
+  } else {
+    EXPECT_EQ(load.failure, TPictureFailure::CannotOpen);
+    EXPECT_EQ(load.systemError, c.error);
   }
   EXPECT_TRUE(IsWitness(bitmap));
 }
@@ -263,7 +284,12 @@ INSTANTIATE_TEST_SUITE_P(Files, OpenErrorTest,
                                            OpenErrorCase{"MissingBmp", "missing.bmp", ENOENT},
                                            OpenErrorCase{"FolderNamedPng", "x.png", EISDIR},
                                            OpenErrorCase{"FolderNamedTiff", "x.tif", EISDIR},
-                                           OpenErrorCase{"UnreadablePng", "locked.png", EACCES}),
+                                           OpenErrorCase{"UnreadablePng", "locked.png", EACCES},
+                                           OpenErrorCase{"FifoNamedPng", "pipe.png", 0},
+                                           OpenErrorCase{"FifoNamedJpeg", "pipe.jpg", 0},
+                                           OpenErrorCase{"FifoNamedJp2", "pipe.jp2", 0},
+                                           OpenErrorCase{"FifoNamedSvg", "pipe.svg", 0},
+                                           OpenErrorCase{"SocketNamedPng", "socket.png", 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -110,32 +110,38 @@ struct MemoryCase {
   const char* name;
   const char* fileName;
   Writer write;
-  bool loads;
+  TPictureFailure failure;  // None: it loads
 };
 
 void PrintTo(const MemoryCase& c, std::ostream* os) { *os << c.name; }
 
+constexpr TPictureFailure kLoads = TPictureFailure::None;
+constexpr TPictureFailure kTooLarge = TPictureFailure::TooLarge;
+
 std::vector<MemoryCase> Cases() {
   return {
-      {"PngTextChunkClaimingTwoGigabytes", "text.png", WriteTextClaimingTwoGigabytes, false},
-      {"PngRgb", "rgb.png", Png(2000, 1500, PNG_COLOR_TYPE_RGB, 3, false), true},
-      {"PngRgbaInterlaced", "rgba.png", Png(1500, 1500, PNG_COLOR_TYPE_RGB_ALPHA, 4, true), true},
+      {"PngTextChunkClaimingTwoGigabytes", "text.png", WriteTextClaimingTwoGigabytes,
+       TPictureFailure::Damaged},
+      {"PngRgb", "rgb.png", Png(2000, 1500, PNG_COLOR_TYPE_RGB, 3, false), kLoads},
+      {"PngRgbaInterlaced", "rgba.png", Png(1500, 1500, PNG_COLOR_TYPE_RGB_ALPHA, 4, true), kLoads},
       // Its colour planes (22.3 MiB) fit, its alpha plane beside them does not.
       {"PngRgbaAlphaOverTheCap", "alpha.png", Png(3000, 2600, PNG_COLOR_TYPE_RGB_ALPHA, 4, false),
-       false},
-      {"JpegBaseline", "baseline.jpg", Jpeg(2000, 1500, false), true},
+       kTooLarge},
+      {"JpegBaseline", "baseline.jpg", Jpeg(2000, 1500, false), kLoads},
       // Its coefficients (twice the picture's bytes) do not fit beside it.
-      {"JpegProgressiveOverTheCap", "progressive.jpg", Jpeg(1800, 1800, true), false},
+      {"JpegProgressiveOverTheCap", "progressive.jpg", Jpeg(1800, 1800, true), kTooLarge},
       // The decoder's 32-bit samples and the picture together pass the cap.
-      {"J2kOverTheCap", "gray.j2k", GrayJ2k(2000), false},
+      {"J2kOverTheCap", "gray.j2k", GrayJ2k(2000), kTooLarge},
       // The decoder sets aside each tile's parameters while reading the header.
-      {"J2kClaimingManyTiles", "tiles.j2k", WriteJ2kClaimingManyTiles, false},
+      {"J2kClaimingManyTiles", "tiles.j2k", WriteJ2kClaimingManyTiles,
+       TPictureFailure::Damaged},
       // Drawn a band at a time: no full-size image beside the picture.
-      {"SvgDrawnInBands", "big.svg", Svg(1600), true},
+      {"SvgDrawnInBands", "big.svg", Svg(1600), kLoads},
       // It would be read within the cap, but not shown: refused at once.
-      {"SvgWhoseShownCopiesPassTheCap", "shown.svg", Svg(2000), false},
-      {"SvgOverTheCap", "huge.svg", Svg(3000), false},
-      {"IcnsClaimingHalfAGigabyte", "icon.icns", WriteIconClaimingHalfAGigabyte, false},
+      {"SvgWhoseShownCopiesPassTheCap", "shown.svg", Svg(2000), kTooLarge},
+      {"SvgOverTheCap", "huge.svg", Svg(3000), kTooLarge},
+      {"IcnsClaimingHalfAGigabyte", "icon.icns", WriteIconClaimingHalfAGigabyte,
+       TPictureFailure::UnreadableKind},
   };
 }
 
@@ -154,9 +160,15 @@ TEST_P(PictureMemoryTest, LoadStaysWithinTheCapAndNearThePicturesBytes) {
   TIVBitmap bitmap;
   const int64_t before = HeapBytes();
   ResetHeapPeak();
-  const bool loaded = LoadPictureFile(path, bitmap);
+  const TPictureLoad load = LoadPictureFile(path, bitmap);
+  const bool loaded = static_cast<bool>(load);
   const int64_t peak = HeapPeak() - before;
-  EXPECT_EQ(loaded, c.loads);
+  EXPECT_EQ(load.failure, c.failure);
+  // A picture too large is told with its size.
+  if (c.failure == kTooLarge) {
+    EXPECT_GT(load.width, 0);
+    EXPECT_GT(load.height, 0);
+  }
   EXPECT_LE(peak, kCap);
   if (loaded) {
     const int64_t pictureBytes =
