@@ -115,7 +115,7 @@ void RefuseAllButRegularFile(const QString& target, const QString& shownName) {
   throw EFCreateError(
       S_ISDIR(entry.st_mode)
           ? CannotCreateFileMessage(shownName, EISDIR)
-          : CannotCreateFileMessage(shownName, NotARegularFileReason(target, entry.st_mode)));
+          : CannotCreateFileMessage(shownName, SpecialFileReason(target, entry.st_mode)));
 }
 
 FileReplacement::FileReplacement(const QString& target, const QString& shownName)

@@ -56,7 +56,7 @@ QString StreamWriteErrorMessage() { return QStringLiteral("Ошибка запи
 QString StreamSeekErrorMessage() { return QStringLiteral("Ошибка перехода по файлу."); }
 QString OutOfMemoryMessage() { return QStringLiteral("Недостаточно памяти."); }
 
-QString NotARegularFileReason(const QString& path, unsigned mode) {
+QString SpecialFileReason(const QString& path, unsigned mode) {
   QString kind = QStringLiteral("особый файл");
   if (S_ISCHR(mode) || S_ISBLK(mode)) kind = QStringLiteral("устройство");
   if (S_ISFIFO(mode)) kind = QStringLiteral("именованный канал");

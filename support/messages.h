@@ -40,7 +40,7 @@ QString StreamSeekErrorMessage();
 QString OutOfMemoryMessage();
 // Why `path`, of the file type in `mode` (st_mode), is not replaced by a
 // file: it is a device, a FIFO, a socket or a link, not a regular file.
-QString NotARegularFileReason(const QString& path, unsigned mode);
+QString SpecialFileReason(const QString& path, unsigned mode);
 
 // ---- Reading a chart ---------------------------------------------------------------
 // A chart that cannot be read: its file, why (one of the texts below), and
