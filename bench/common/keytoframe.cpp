@@ -27,6 +27,7 @@ std::optional<double> TimeKeyToFrame(const TXServer& server, unsigned long keysy
   const Clock::time_point released = server.PressAndRelease(keysym, kKeyHeld);
   const std::optional<Clock::time_point> shown = frame.WaitForMatch(5s);
   if (!shown) return std::nullopt;
+  server.CountFrame();
   return Milliseconds(released, *shown);
 }
 

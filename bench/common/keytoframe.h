@@ -23,7 +23,8 @@ constexpr unsigned long kKeyKeypadSubtract = 0xFFAD;
 std::optional<TScreenPatches> LearnKeyFrame(const TXServer& server, unsigned long keysym);
 
 // Waits until the screen is still, sends the key and times from its
-// release until `frame` shows; nothing when it did not within 5 s.
+// release until `frame` shows; nothing when it did not within 5 s. The
+// frame is counted on the server (TXServer::CountFrame).
 std::optional<double> TimeKeyToFrame(const TXServer& server, unsigned long keysym,
                                      const TScreenPatches& frame);
 

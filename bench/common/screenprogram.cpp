@@ -22,4 +22,9 @@ void SetMinMedian(benchmark::State& state, const std::string& name, const std::v
   state.counters[name + "_median_ms"] = Median(ms);
 }
 
+void SetPieces(benchmark::State& state, const TXServer& server) {
+  state.counters["frames"] = server.Frames();
+  state.counters["pieces"] = server.FramesInPieces();
+}
+
 }  // namespace bench

@@ -27,5 +27,8 @@ struct TScreenProgram {
 
 // The counters "<name>_min_ms" and "<name>_median_ms" of `ms`.
 void SetMinMedian(benchmark::State& state, const std::string& name, const std::vector<double>& ms);
+// The counters "frames" and "pieces": the frames keys led to on `server`,
+// and how many of them reached the screen in more than one piece.
+void SetPieces(benchmark::State& state, const TXServer& server);
 
 }  // namespace bench

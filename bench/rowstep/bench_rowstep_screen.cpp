@@ -43,6 +43,7 @@ void BM_RowStepKeyReleaseToScreen(benchmark::State& state) {
     for (auto _ : state) {
       for (int i = 0; i < kSteps; ++i) {
         const std::vector<uint32_t> before = f.server.Grab(strip);
+        f.server.ForgetChanges();
         const bench::Clock::time_point released = f.server.PressAndRelease(bench::kKeyUp, 20ms);
         const std::optional<bench::Clock::time_point> shown =
             f.server.WaitForChange(strip, before, 5s);
@@ -52,6 +53,7 @@ void BM_RowStepKeyReleaseToScreen(benchmark::State& state) {
         }
         steps.push_back(bench::Milliseconds(released, *shown));
         f.server.WaitUntilStill(150ms, 5s);
+        f.server.CountFrame();
       }
     }
   }
@@ -60,6 +62,7 @@ void BM_RowStepKeyReleaseToScreen(benchmark::State& state) {
   bench::SetMinMedian(state, "step", steps);
   bench::SetMinMedian(state, "floor", floor);
   state.counters["ratio_median"] = bench::Median(steps) / bench::Median(floor);
+  bench::SetPieces(state, f.server);
 }
 
 BENCHMARK(BM_RowStepKeyReleaseToScreen)->Unit(benchmark::kMillisecond)->Iterations(1);
