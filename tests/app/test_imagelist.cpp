@@ -23,13 +23,20 @@ TEST_F(MainFormTest, ToolButtonPicturesAreDrawnForTheScreensScale) {
   }
 }
 
+// At one to one, in every mode (the disabled and selected ones as the
+// style makes them of a picture), the icon shows the list's picture.
 TEST(ImageList, IconAtOneToOneIsTheListsPicture) {
   qvtest::EnsureApplication();
   for (int i = 0; i < app::kImageListCount; ++i) {
     const auto index = app::TImageListIndex(i);
     const QPixmap picture = app::ImageList1Picture(index);
-    EXPECT_EQ(app::ImageList1Icon(index).pixmap(picture.size(), 1.0).toImage(), picture.toImage())
-        << "picture " << i;
+    EXPECT_EQ(picture.size(), app::ImageList1PictureSize(index));
+    const QIcon fromPicture(picture);
+    for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected}) {
+      EXPECT_EQ(app::ImageList1Icon(index).pixmap(picture.size(), 1.0, mode).toImage(),
+                fromPicture.pixmap(picture.size(), 1.0, mode).toImage())
+          << "picture " << i << " mode " << mode;
+    }
   }
 }
 
