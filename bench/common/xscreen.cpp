@@ -155,9 +155,12 @@ std::optional<Clock::time_point> TXServer::WaitForChange(const QRect& area,
 
 void TXServer::TakeChanges() const {
   // The events that came before the last reply are queued by now; the
-  // moment they are taken is when the benchmark learns of them.
+  // moment they are taken is when the benchmark learns of them. Only those:
+  // what came after the reply is taken with the next one, so that the
+  // changes of one request of the server are never split between two
+  // batches.
   QRegion batch;
-  while (XEventsQueued(fDisplay, QueuedAfterReading) > 0) {
+  while (XEventsQueued(fDisplay, QueuedAlready) > 0) {
     XEvent event;
     XNextEvent(fDisplay, &event);
     if (event.type != fDamageEvent + XDamageNotify) continue;
