@@ -1,5 +1,7 @@
 #include "bench/common/keytoframe.h"
 
+#include <thread>
+
 namespace bench {
 
 namespace {
@@ -18,6 +20,17 @@ std::optional<TScreenPatches> LearnKeyFrame(const TXServer& server, unsigned lon
   TScreenPatches frame(server, before, server.Grab(server.ScreenRect()));
   if (frame.Count() == 0) return std::nullopt;
   return frame;
+}
+
+std::optional<TKeyFrames> LearnKeyFrames(const TScreenProgram& program, unsigned long first,
+                                         unsigned long second) {
+  const auto run = program.Start();
+  std::this_thread::sleep_for(300ms);
+  std::optional<TScreenPatches> one = LearnKeyFrame(program.server, first);
+  if (!one) return std::nullopt;
+  std::optional<TScreenPatches> two = LearnKeyFrame(program.server, second);
+  if (!two) return std::nullopt;
+  return TKeyFrames{std::move(*one), std::move(*two)};
 }
 
 std::optional<double> TimeKeyToFrame(const TXServer& server, unsigned long keysym,

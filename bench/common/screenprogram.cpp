@@ -3,6 +3,8 @@
 #include "bench/common/chartpicture.h"
 #include "bench/common/programfolder.h"
 
+#include <thread>
+
 namespace bench {
 
 TScreenProgram::TScreenProgram(const char* name, const QString& programFile, int width, int height)
@@ -15,6 +17,24 @@ std::unique_ptr<TProgramRun> TScreenProgram::Start() const {
   return std::make_unique<TProgramRun>(
       server, program.FilePath(QStringLiteral("quenlivar")), QStringList{},
       QStringList{QStringLiteral("QT_QPA_PLATFORM=xcb")}, program.FilePath(QString()));
+}
+
+std::unique_ptr<TProgramRun> TScreenProgram::StartSettled() const {
+  using namespace std::chrono_literals;
+  std::unique_ptr<TProgramRun> run = Start();
+  std::this_thread::sleep_for(300ms);
+  if (!server.WaitUntilStill(700ms, 20s)) return nullptr;
+  return run;
+}
+
+bool AddTime(benchmark::State& state, std::vector<double>& times, const std::optional<double>& ms,
+             const char* failure) {
+  if (!ms) {
+    state.SkipWithError(failure);
+    return false;
+  }
+  times.push_back(*ms);
+  return true;
 }
 
 void SetMinMedian(benchmark::State& state, const std::string& name, const std::vector<double>& ms) {

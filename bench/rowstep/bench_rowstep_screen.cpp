@@ -11,8 +11,6 @@
 // Skipped without Xvfb.
 #include <benchmark/benchmark.h>
 
-#include <thread>
-
 #include "bench/common/screenprogram.h"
 
 namespace {
@@ -32,9 +30,8 @@ void BM_RowStepKeyReleaseToScreen(benchmark::State& state) {
   }
   std::vector<double> steps;
   {
-    const auto run = f.Start();
-    std::this_thread::sleep_for(300ms);
-    if (!f.server.WaitUntilStill(700ms, 20s)) {
+    const auto run = f.StartSettled();
+    if (!run) {
       state.SkipWithError("the program's window did not settle");
       return;
     }

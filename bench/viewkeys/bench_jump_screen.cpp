@@ -13,8 +13,6 @@
 // that reached the screen in more than one piece. Skipped without Xvfb.
 #include <benchmark/benchmark.h>
 
-#include <thread>
-
 #include "bench/common/keytoframe.h"
 #include "bench/common/screenprogram.h"
 
@@ -27,22 +25,6 @@ constexpr int kScreenHeight = 2160;
 constexpr int kRuns = 8;
 constexpr int kLaterJumps = 2;  // each way, after the first Home of a run
 
-// The frames after Home from the chart's last row and after End back.
-struct JumpFrames {
-  bench::TScreenPatches top;
-  bench::TScreenPatches bottom;
-};
-
-std::optional<JumpFrames> LearnJumpFrames(const bench::TScreenProgram& f) {
-  const auto run = f.Start();
-  std::this_thread::sleep_for(300ms);
-  std::optional<bench::TScreenPatches> top = bench::LearnKeyFrame(f.server, bench::kKeyHome);
-  if (!top) return std::nullopt;
-  std::optional<bench::TScreenPatches> bottom = bench::LearnKeyFrame(f.server, bench::kKeyEnd);
-  if (!bottom) return std::nullopt;
-  return JumpFrames{std::move(*top), std::move(*bottom)};
-}
-
 void BM_HomeEndKeyReleaseToFrame4K(benchmark::State& state) {
   static bench::TScreenProgram f("bench_jump_screen", QStringLiteral(QV_PROGRAM_FILE), kScreenWidth,
                                  kScreenHeight);
@@ -50,31 +32,30 @@ void BM_HomeEndKeyReleaseToFrame4K(benchmark::State& state) {
     state.SkipWithError("Xvfb is not installed");
     return;
   }
-  const std::optional<JumpFrames> frames = LearnJumpFrames(f);
+  // After Home from the chart's last row, and after End back.
+  const std::optional<bench::TKeyFrames> frames =
+      bench::LearnKeyFrames(f, bench::kKeyHome, bench::kKeyEnd);
   if (!frames) {
     state.SkipWithError("the jump did not show on screen");
     return;
   }
+  const char* const missing = "the jumped-to frame did not show";
   std::vector<double> first, home, end;
-  auto add = [&state](std::vector<double>& times, const std::optional<double>& ms) {
-    if (ms)
-      times.push_back(*ms);
-    else
-      state.SkipWithError("the jumped-to frame did not show");
-    return ms.has_value();
-  };
   for (auto _ : state) {
     for (int i = 0; i < kRuns; ++i) {
-      const auto run = f.Start();
-      std::this_thread::sleep_for(300ms);
-      if (!f.server.WaitUntilStill(700ms, 20s)) {
+      const auto run = f.StartSettled();
+      if (!run) {
         state.SkipWithError("the program's window did not settle");
         return;
       }
-      if (!add(first, bench::TimeKeyToFrame(f.server, bench::kKeyHome, frames->top))) return;
+      auto jump = [&](std::vector<double>& times, unsigned long key,
+                      const bench::TScreenPatches& frame) {
+        return bench::AddTime(state, times, bench::TimeKeyToFrame(f.server, key, frame), missing);
+      };
+      if (!jump(first, bench::kKeyHome, frames->first)) return;
       for (int j = 0; j < kLaterJumps; ++j) {
-        if (!add(end, bench::TimeKeyToFrame(f.server, bench::kKeyEnd, frames->bottom)) ||
-            !add(home, bench::TimeKeyToFrame(f.server, bench::kKeyHome, frames->top)))
+        if (!jump(end, bench::kKeyEnd, frames->second) ||
+            !jump(home, bench::kKeyHome, frames->first))
           return;
       }
     }
