@@ -146,6 +146,9 @@ class TPictureIconEngine : public QIconEngine {
     if (drawn == fDrawn.end()) drawn = fDrawn.emplace(key, DrawPicture(fIndex, ratio)).first;
     QPixmap picture = drawn->second;
     picture.setDevicePixelRatio(1.0);
+    // Asked for less than the picture's own size, the picture is reduced.
+    if (picture.width() > size.width() || picture.height() > size.height())
+      picture = picture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     if (mode == QIcon::Normal) return picture;
     // The other modes as the style makes them from the picture.
     QStyleOption option;

@@ -24,7 +24,8 @@ TEST_F(MainFormTest, ToolButtonPicturesAreDrawnForTheScreensScale) {
 }
 
 // At one to one, in every mode (the disabled and selected ones as the
-// style makes them of a picture), the icon shows the list's picture.
+// style makes them of a picture), the icon shows the list's picture, and
+// asked for half its size, the picture reduced.
 TEST(ImageList, IconAtOneToOneIsTheListsPicture) {
   qvtest::EnsureApplication();
   for (int i = 0; i < app::kImageListCount; ++i) {
@@ -32,10 +33,13 @@ TEST(ImageList, IconAtOneToOneIsTheListsPicture) {
     const QPixmap picture = app::ImageList1Picture(index);
     EXPECT_EQ(picture.size(), app::ImageList1PictureSize(index));
     const QIcon fromPicture(picture);
-    for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected}) {
-      EXPECT_EQ(app::ImageList1Icon(index).pixmap(picture.size(), 1.0, mode).toImage(),
-                fromPicture.pixmap(picture.size(), 1.0, mode).toImage())
-          << "picture " << i << " mode " << mode;
+    for (const QSize size : {picture.size(), picture.size() / 2}) {
+      for (const QIcon::Mode mode :
+           {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected}) {
+        EXPECT_EQ(app::ImageList1Icon(index).pixmap(size, 1.0, mode).toImage(),
+                  fromPicture.pixmap(size, 1.0, mode).toImage())
+            << "picture " << i << " mode " << mode << " width " << size.width();
+      }
     }
   }
 }
