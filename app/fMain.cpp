@@ -305,9 +305,8 @@ void TMainForm::CreateTopPanel() {
     button->setObjectName(QString::fromLatin1(definition.name));
     button->setGeometry(definition.bounds);
     button->setToolTip(definition.hint);
-    const QPixmap picture = ImageList1Picture(definition.picture);
     button->setIcon(ImageList1Icon(definition.picture));
-    button->setIconSize(picture.size());
+    button->setIconSize(ImageList1PictureSize(definition.picture));
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     // A click leaves the keyboard focus where it was (on the chart).
     button->setFocusPolicy(Qt::TabFocus);

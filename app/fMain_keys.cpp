@@ -160,9 +160,9 @@ void TMainForm::FormKeyUp(uint16_t& key, Qt::KeyboardModifiers shift) {
   view.UnLockPaint();
   if (!acted) return;
   // The repaints the key asked for, now rather than when the event loop
-  // comes round to them, each painted and handed to the window system:
-  // the view's frame first, then the captions of the zoom and the row.
-  ShowPendingPaints(*window());
+  // comes round to them: the view's frame and the captions of the zoom and
+  // the row, painted and handed to the window system together, so that the
+  // screen shows them in one piece.
   UpdateZoomCaption(kCurrentZoom);
   UpdateRowCaption();
   ShowPendingPaints(*window());

@@ -1,7 +1,13 @@
 #include "app/imagelist.h"
 
+#include <QApplication>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
+#include <QStyleOption>
+
+#include <map>
 
 namespace app {
 
@@ -78,12 +84,16 @@ void DrawPaste(QPainter& p) {
   for (int y = 16; y <= 26; y += 3) p.drawLine(16, y, 26, y);
 }
 
+int PictureSide(TImageListIndex index) {
+  const bool small = index == TImageListIndex::Button_Down || index == TImageListIndex::Button_Up;
+  return small ? 30 : 32;
+}
+
 // The picture drawn for a screen of `ratio` device pixels per pixel: the same
 // drawing in the same logical size, with as many device pixels as the
 // screen shows.
 QPixmap DrawPicture(TImageListIndex index, qreal ratio) {
-  const bool small = index == TImageListIndex::Button_Down || index == TImageListIndex::Button_Up;
-  const int side = small ? 30 : 32;
+  const int side = PictureSide(index);
   QPixmap pixmap(qRound(side * ratio), qRound(side * ratio));
   pixmap.setDevicePixelRatio(ratio);
   pixmap.fill(Qt::transparent);
@@ -109,10 +119,57 @@ QPixmap DrawPicture(TImageListIndex index, qreal ratio) {
 
 QPixmap ImageList1Picture(TImageListIndex index) { return DrawPicture(index, 1.0); }
 
-QIcon ImageList1Icon(TImageListIndex index) {
-  QIcon icon;
-  for (const qreal ratio : {1.0, 1.5, 2.0, 3.0}) icon.addPixmap(DrawPicture(index, ratio));
-  return icon;
+QSize ImageList1PictureSize(TImageListIndex index) {
+  return QSize(PictureSide(index), PictureSide(index));
 }
+
+namespace {
+
+// A picture of the list as an icon, drawn for a screen's scale when a paint
+// first asks for it: a window's start draws only what its screen shows.
+class TPictureIconEngine : public QIconEngine {
+ public:
+  explicit TPictureIconEngine(TImageListIndex index) : fIndex(index) {}
+
+  QIconEngine* clone() const override { return new TPictureIconEngine(*this); }
+
+  QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+    return ImageList1PictureSize(fIndex).boundedTo(size);
+  }
+
+  // `size` in device pixels: the picture is drawn for as many device
+  // pixels to a pixel as it asks for.
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
+    const qreal ratio = qMax(1.0, qreal(qMin(size.width(), size.height())) / PictureSide(fIndex));
+    const int key = qRound(ratio * 100);
+    auto drawn = fDrawn.find(key);
+    if (drawn == fDrawn.end()) drawn = fDrawn.emplace(key, DrawPicture(fIndex, ratio)).first;
+    QPixmap picture = drawn->second;
+    picture.setDevicePixelRatio(1.0);
+    // Asked for less than the picture's own size, the picture is reduced.
+    if (picture.width() > size.width() || picture.height() > size.height())
+      picture = picture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (mode == QIcon::Normal) return picture;
+    // The other modes as the style makes them from the picture.
+    QStyleOption option;
+    option.palette = QGuiApplication::palette();
+    return QApplication::style()->generatedIconPixmap(mode, picture, &option);
+  }
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    const qreal ratio = painter->device()->devicePixelRatio();
+    QPixmap picture = pixmap(rect.size() * ratio, mode, state);
+    picture.setDevicePixelRatio(ratio);
+    painter->drawPixmap(rect, picture);
+  }
+
+ private:
+  TImageListIndex fIndex;
+  std::map<int, QPixmap> fDrawn;  // by device pixels to a pixel, in hundredths
+};
+
+}  // namespace
+
+QIcon ImageList1Icon(TImageListIndex index) { return QIcon(new TPictureIconEngine(index)); }
 
 }  // namespace app

@@ -23,8 +23,11 @@ constexpr int kImageListCount = 10;
 // Picture `index` of the list: 30 x 30 for the two buttons' arrows, 32 x 32
 // for the others.
 QPixmap ImageList1Picture(TImageListIndex index);
+// Its size in pixels.
+QSize ImageList1PictureSize(TImageListIndex index);
 // The same picture as an icon that is drawn anew, not enlarged, for screens
-// of 1.5, 2 and 3 device pixels per pixel.
+// of 1.5, 2 and 3 device pixels per pixel, each scale when it is first
+// shown.
 QIcon ImageList1Icon(TImageListIndex index);
 
 }  // namespace app

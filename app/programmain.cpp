@@ -1,5 +1,5 @@
-// The program proper, which its entry (quenlivar.cpp) loads and runs: the
-// application, its one main window, the message loop.
+// The program's entry: the application, its one main window, the message
+// loop.
 #include "app/fMain.h"
 #include "app/qttranslations.h"
 #include "app/startupread.h"
@@ -10,10 +10,11 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 
-extern "C" Q_DECL_EXPORT int QuenlivarMain(int argc, char* argv[]) {
-  // A termination signal is caught from the first moment, one that came
-  // while the entry held the signals back included: one that comes before
-  // the chart is read ends the program with nothing written.
+int main(int argc, char* argv[]) {
+  // A termination signal is caught from the first moment of main: one that
+  // comes before the chart is read ends the program with nothing written.
+  // (One that comes before main ends it by the signal's default action,
+  // when nothing has been read or written yet.)
   platform::InstallTerminationSignals();
   // The file the program starts with is read while Qt and the window are
   // set up: a chart or a JPEG, PNG or JPEG 2000 picture from here on, a

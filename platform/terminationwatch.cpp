@@ -38,9 +38,9 @@ void InstallTerminationSignals() {
     if (piped) ::sigaction(signal, &action, nullptr);
     sigaddset(&held, signal);
   }
-  // The program's entry holds them back while it loads the program: one
-  // that came meanwhile is caught now (or, without the pipe, ends the
-  // program as it would have).
+  // Whoever started the program may have left them held back: one that
+  // came meanwhile is caught now (or, without the pipe, ends the program as
+  // it would have).
   pthread_sigmask(SIG_UNBLOCK, &held, nullptr);
 }
 

@@ -15,21 +15,26 @@ TColumnMenu::TColumnMenu(int rowsPerColumn, QWidget* parent)
   auto* holder = new QWidgetAction(this);
   holder->setDefaultWidget(grid);
   addAction(holder);
+  connect(this, &QMenu::aboutToShow, this, &TColumnMenu::AddButtons);
 }
 
 QAction* TColumnMenu::AddItem(const QString& caption) {
   auto* item = new QAction(caption, this);
-  const int index = static_cast<int>(fItems.size());
   fItems.append(item);
-  auto* button = new QToolButton(fGrid->parentWidget());
-  button->setObjectName(QStringLiteral("ColumnMenuItem"));
-  button->setAutoRaise(true);
-  button->setDefaultAction(item);
-  button->setMinimumWidth(44);
-  button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  fGrid->addWidget(button, index % fRowsPerColumn, index / fRowsPerColumn);
   connect(item, &QAction::triggered, this, &QMenu::close);
   return item;
+}
+
+void TColumnMenu::AddButtons() {
+  for (; fButtons < fItems.size(); ++fButtons) {
+    auto* button = new QToolButton(fGrid->parentWidget());
+    button->setObjectName(QStringLiteral("ColumnMenuItem"));
+    button->setAutoRaise(true);
+    button->setDefaultAction(fItems.at(fButtons));
+    button->setMinimumWidth(44);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    fGrid->addWidget(button, fButtons % fRowsPerColumn, fButtons / fRowsPerColumn);
+  }
 }
 
 }  // namespace skin

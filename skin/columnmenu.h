@@ -21,8 +21,13 @@ class TColumnMenu : public QMenu {
   const QList<QAction*>& Items() const { return fItems; }
 
  private:
+  // The items' buttons are made when the menu is first shown, so that a
+  // window that holds the menu does not wait for them as it starts.
+  void AddButtons();
+
   int fRowsPerColumn;
   QList<QAction*> fItems;
+  int fButtons = 0;  // items that have their button
   QGridLayout* fGrid = nullptr;
 };
 

@@ -47,6 +47,12 @@ bool TFramelessResizer::eventFilter(QObject* watched, QEvent* event) {
       else fWindow->unsetCursor();
       return false;
     }
+    case QEvent::HoverEnter:
+    case QEvent::HoverLeave:
+      // The hover events are only asked for the edges' cursor: the window
+      // looks the same with the pointer over it or not, so the whole window
+      // is not painted again as the pointer comes or goes.
+      return true;
     case QEvent::MouseButtonPress: {
       const auto* mouse = static_cast<QMouseEvent*>(event);
       const Qt::Edges edges = EdgesAt(fWindow->size(), mouse->position().toPoint(), fBorder);

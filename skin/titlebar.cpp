@@ -47,13 +47,13 @@ void DrawInkCentred(QPainter& painter, const QRect& rect, const QString& text) {
 void TTitleBarItem::SetCaption(const QString& caption) {
   if (fCaption == caption) return;
   fCaption = caption;
-  if (fOwner) fOwner->ItemChanged();
+  if (fOwner) fOwner->ItemChanged(*this);
 }
 
 void TTitleBarItem::SetVisible(bool visible) {
   if (fVisible == visible) return;
   fVisible = visible;
-  if (fOwner) fOwner->ItemChanged();
+  if (fOwner) fOwner->ItemChanged(*this);
 }
 
 TTitleBar::TTitleBar(QWidget* parent) : QWidget(parent) {
@@ -106,9 +106,15 @@ void TTitleBar::ClickItem(int index) {
 
 QSize TTitleBar::sizeHint() const { return {400, kBarHeight}; }
 
-void TTitleBar::ItemChanged() {
+void TTitleBar::ItemChanged(const TTitleBarItem& changed) {
+  const std::vector<QRect> before = fItemRects;
   Relayout();
-  update();
+  QRegion dirty;
+  for (size_t i = 0; i < fItems.size(); ++i) {
+    const QRect was = i < before.size() ? before[i] : QRect();
+    if (fItemRects[i] != was || fItems[i].get() == &changed) dirty += QRegion(was) + fItemRects[i];
+  }
+  update(dirty);
 }
 
 // Left items run from the left edge; right items, in their order, end just
@@ -162,18 +168,23 @@ void TTitleBar::Relayout() {
   fClose->move(buttonsLeft + 2 * kSystemButtonWidth, 1);
 }
 
-void TTitleBar::paintEvent(QPaintEvent*) {
+void TTitleBar::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.fillRect(rect(), palette().window());
   painter.setPen(QColor(0xD0, 0xD0, 0xD0));
   painter.drawLine(0, height() - 1, width(), height() - 1);
-  const QPoint mouse = mapFromGlobal(QCursor::pos());
+  // The pointer's place is asked of the window system (a round trip to
+  // it) only when the pointer is over the bar.
+  const bool hovered = underMouse();
+  const QPoint mouse = hovered ? mapFromGlobal(QCursor::pos()) : QPoint(-1, -1);
   for (size_t i = 0; i < fItems.size(); ++i) {
     const TTitleBarItem& item = *fItems[i];
     const QRect r = fItemRects[i];
-    if (!item.Visible() || r.isEmpty() || item.Style == TTitleBarItemStyle::bsSpacing) continue;
+    if (!item.Visible() || r.isEmpty() || item.Style == TTitleBarItemStyle::bsSpacing ||
+        !event->region().intersects(r))
+      continue;
     const bool clickable = item.Style != TTitleBarItemStyle::bsInfo;
-    if (clickable && r.contains(mouse) && underMouse()) {
+    if (clickable && hovered && r.contains(mouse)) {
       painter.fillRect(r, QColor(0xE0, 0xE8, 0xF4));
       painter.setPen(QColor(0xA8, 0xC0, 0xE0));
       painter.setBrush(Qt::NoBrush);  // a frame only: the fill above stays

@@ -94,7 +94,9 @@ class TTitleBar : public QWidget {
 
  private:
   friend class TTitleBarItem;
-  void ItemChanged();
+  // Lays the items out again and paints again what `changed` shows and
+  // whatever moved.
+  void ItemChanged(const TTitleBarItem& changed);
   void Relayout();
   // The clickable item under `point`, or -1.
   int ClickableItemAt(const QPoint& point) const;

@@ -1,5 +1,7 @@
 #include "bench/common/keytoframe.h"
 
+#include <thread>
+
 namespace bench {
 
 namespace {
@@ -20,6 +22,17 @@ std::optional<TScreenPatches> LearnKeyFrame(const TXServer& server, unsigned lon
   return frame;
 }
 
+std::optional<TKeyFrames> LearnKeyFrames(const TScreenProgram& program, unsigned long first,
+                                         unsigned long second) {
+  const auto run = program.Start();
+  std::this_thread::sleep_for(300ms);
+  std::optional<TScreenPatches> one = LearnKeyFrame(program.server, first);
+  if (!one) return std::nullopt;
+  std::optional<TScreenPatches> two = LearnKeyFrame(program.server, second);
+  if (!two) return std::nullopt;
+  return TKeyFrames{std::move(*one), std::move(*two)};
+}
+
 std::optional<double> TimeKeyToFrame(const TXServer& server, unsigned long keysym,
                                      const TScreenPatches& frame) {
   server.WaitUntilStill(150ms, 5s);
@@ -27,6 +40,7 @@ std::optional<double> TimeKeyToFrame(const TXServer& server, unsigned long keysy
   const Clock::time_point released = server.PressAndRelease(keysym, kKeyHeld);
   const std::optional<Clock::time_point> shown = frame.WaitForMatch(5s);
   if (!shown) return std::nullopt;
+  server.CountFrame();
   return Milliseconds(released, *shown);
 }
 

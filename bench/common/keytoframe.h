@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "bench/common/screenprogram.h"
 #include "bench/common/xscreen.h"
 
 namespace bench {
@@ -22,8 +23,19 @@ constexpr unsigned long kKeyKeypadSubtract = 0xFFAD;
 // nothing when the key changed nothing or the screen did not settle.
 std::optional<TScreenPatches> LearnKeyFrame(const TXServer& server, unsigned long keysym);
 
+// The frames two keys lead to, the second key sent after the first, in a
+// run of the program started for them (and ended after); nothing when
+// either did not show.
+struct TKeyFrames {
+  TScreenPatches first;
+  TScreenPatches second;
+};
+std::optional<TKeyFrames> LearnKeyFrames(const TScreenProgram& program, unsigned long first,
+                                         unsigned long second);
+
 // Waits until the screen is still, sends the key and times from its
-// release until `frame` shows; nothing when it did not within 5 s.
+// release until `frame` shows; nothing when it did not within 5 s. The
+// frame is counted on the server (TXServer::CountFrame).
 std::optional<double> TimeKeyToFrame(const TXServer& server, unsigned long keysym,
                                      const TScreenPatches& frame);
 

@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,20 @@ struct TScreenProgram {
   TScreenProgram(const char* name, const QString& programFile, int width, int height);
   // Starts the program from its folder, on the X server.
   std::unique_ptr<TProgramRun> Start() const;
+  // Starts it and waits until its window has settled; nothing (the program
+  // ended) when the window did not settle within 20 s.
+  std::unique_ptr<TProgramRun> StartSettled() const;
 };
+
+// Adds `ms` to `times`; without it, marks the benchmark skipped with
+// `failure`. True when there was a time.
+bool AddTime(benchmark::State& state, std::vector<double>& times, const std::optional<double>& ms,
+             const char* failure);
 
 // The counters "<name>_min_ms" and "<name>_median_ms" of `ms`.
 void SetMinMedian(benchmark::State& state, const std::string& name, const std::vector<double>& ms);
+// The counters "frames" and "pieces": the frames keys led to on `server`,
+// and how many of them reached the screen in more than one piece.
+void SetPieces(benchmark::State& state, const TXServer& server);
 
 }  // namespace bench

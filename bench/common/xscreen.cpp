@@ -155,18 +155,39 @@ std::optional<Clock::time_point> TXServer::WaitForChange(const QRect& area,
 
 void TXServer::TakeChanges() const {
   // The events that came before the last reply are queued by now; the
-  // moment they are taken is when the benchmark learns of them.
-  while (XEventsQueued(fDisplay, QueuedAfterReading) > 0) {
+  // moment they are taken is when the benchmark learns of them. Only those:
+  // what came after the reply is taken with the next one, so that the
+  // changes of one request of the server are never split between two
+  // batches.
+  QRegion batch;
+  while (XEventsQueued(fDisplay, QueuedAlready) > 0) {
     XEvent event;
     XNextEvent(fDisplay, &event);
-    if (event.type == fDamageEvent + XDamageNotify) fLastChange = Clock::now();
+    if (event.type != fDamageEvent + XDamageNotify) continue;
+    fLastChange = Clock::now();
+    const XRectangle& area = reinterpret_cast<const XDamageNotifyEvent&>(event).area;
+    batch += QRect(area.x, area.y, area.width, area.height);
   }
+  if (!batch.isEmpty()) fChangeBatches.push_back(batch);
 }
 
 void TXServer::ForgetChanges() const {
   XSync(fDisplay, False);
   TakeChanges();
   fLastChange.reset();
+  fChangeBatches.clear();
+}
+
+void TXServer::CountFrame() const {
+  QRegion changed;
+  for (const QRegion& batch : fChangeBatches) changed += batch;
+  ++fFrames;
+  for (const QRegion& batch : fChangeBatches) {
+    if (batch != changed) {
+      ++fFramesInPieces;
+      return;
+    }
+  }
 }
 
 std::optional<Clock::time_point> TXServer::LastChange() const {

@@ -6,6 +6,7 @@
 // user would see the change.
 
 #include <QRect>
+#include <QRegion>
 #include <QString>
 #include <QStringList>
 
@@ -48,6 +49,16 @@ class TXServer {
   // The moment the last change of the screen reported since ForgetChanges
   // reached the benchmark (read with every Grab); nothing without one.
   std::optional<Clock::time_point> LastChange() const;
+  // Counts a frame that a key led to, its changes being those reported
+  // since ForgetChanges. It reached the screen in more than one piece when
+  // what came with one reply of the server (a Grab) left out part of the
+  // area all of them changed: the screen then showed part of the old view
+  // and part of the new one. A frame drawn twice whole (a preview, then the
+  // full quality) is one piece each time.
+  void CountFrame() const;
+  // Frames counted, and those of them that came in more than one piece.
+  int Frames() const { return fFrames; }
+  int FramesInPieces() const { return fFramesInPieces; }
   // Waits until the whole screen stays the same for `quiet`, at most
   // `limit`; true when it did.
   bool WaitUntilStill(std::chrono::milliseconds quiet, std::chrono::milliseconds limit) const;
@@ -74,6 +85,9 @@ class TXServer {
   QRect fScreen;
   int fDamageEvent = 0;  // the first event number of the DAMAGE extension
   mutable std::optional<Clock::time_point> fLastChange;
+  mutable std::vector<QRegion> fChangeBatches;  // reported since ForgetChanges, one per reply
+  mutable int fFrames = 0;
+  mutable int fFramesInPieces = 0;
 
   void TakeChanges() const;
 };

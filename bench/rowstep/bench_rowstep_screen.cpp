@@ -11,8 +11,6 @@
 // Skipped without Xvfb.
 #include <benchmark/benchmark.h>
 
-#include <thread>
-
 #include "bench/common/screenprogram.h"
 
 namespace {
@@ -32,9 +30,8 @@ void BM_RowStepKeyReleaseToScreen(benchmark::State& state) {
   }
   std::vector<double> steps;
   {
-    const auto run = f.Start();
-    std::this_thread::sleep_for(300ms);
-    if (!f.server.WaitUntilStill(700ms, 20s)) {
+    const auto run = f.StartSettled();
+    if (!run) {
       state.SkipWithError("the program's window did not settle");
       return;
     }
@@ -43,6 +40,7 @@ void BM_RowStepKeyReleaseToScreen(benchmark::State& state) {
     for (auto _ : state) {
       for (int i = 0; i < kSteps; ++i) {
         const std::vector<uint32_t> before = f.server.Grab(strip);
+        f.server.ForgetChanges();
         const bench::Clock::time_point released = f.server.PressAndRelease(bench::kKeyUp, 20ms);
         const std::optional<bench::Clock::time_point> shown =
             f.server.WaitForChange(strip, before, 5s);
@@ -52,6 +50,7 @@ void BM_RowStepKeyReleaseToScreen(benchmark::State& state) {
         }
         steps.push_back(bench::Milliseconds(released, *shown));
         f.server.WaitUntilStill(150ms, 5s);
+        f.server.CountFrame();
       }
     }
   }
@@ -60,6 +59,7 @@ void BM_RowStepKeyReleaseToScreen(benchmark::State& state) {
   bench::SetMinMedian(state, "step", steps);
   bench::SetMinMedian(state, "floor", floor);
   state.counters["ratio_median"] = bench::Median(steps) / bench::Median(floor);
+  bench::SetPieces(state, f.server);
 }
 
 BENCHMARK(BM_RowStepKeyReleaseToScreen)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -5,9 +5,10 @@
 // polled with XGetImage until they show the frame learnt from a first
 // launch).
 //
-// BM_StartupToScreen_ChartVsBareWindow: the start with a 24 MP default
-// chart against one launch of a bare Qt program that shows an empty window
-// of the same size, executed and timed the same way.
+// BM_StartupToScreen_VsBareWindow: the empty start (no default chart yet)
+// and the start with a 24 MP default chart, each against a launch of a
+// bare Qt program that shows an empty window of the same size, executed and
+// timed the same way just before it (bare, empty, bare, chart, ...).
 // BM_StartupToScreen_PictureVsFeh: the start with the same picture as a PNG
 // and as a JPEG file against feh (Imlib2) showing the file in a window of
 // the same size, and the start with the chart against feh on the PNG.
@@ -16,6 +17,7 @@
 // are reported as counters, with their ratios. Skipped without Xvfb.
 #include <benchmark/benchmark.h>
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <memory>
@@ -35,11 +37,11 @@ const QString kFeh = QStringLiteral("/usr/bin/feh");
 // The server first: the program set-up empties PATH, which starting Xvfb
 // needs. The program folder holds a copy of the program, its settings
 // (the window over the whole screen), its 24 MP default chart and the same
-// picture as PNG and JPEG.
+// picture as PNG and JPEG; its folder "empty" holds another copy of the
+// program and its settings, without a default chart.
 struct Fixture {
   bench::TXServer server{kScreenWidth, kScreenHeight};
   bench::TBenchProgram program{"bench_startup"};
-  QString programFile = program.FilePath(QStringLiteral("quenlivar"));
   QString png, jpeg;
 
   Fixture() {
@@ -51,13 +53,17 @@ struct Fixture {
     jpeg = program.FilePath(QStringLiteral("chart.jpg"));
     picture.save(png);
     picture.save(jpeg, nullptr, 90);
+    QDir(program.FilePath(QString())).mkdir(QStringLiteral("empty"));
+    for (const QString& name : {QStringLiteral("quenlivar"), QStringLiteral("quenlivar.ini")})
+      QFile::copy(program.FilePath(name), program.FilePath(QStringLiteral("empty/") + name));
   }
 
-  bench::TLaunch Quenlivar(const QStringList& arguments) const {
-    return {programFile,
+  bench::TLaunch Quenlivar(const QStringList& arguments, const QString& folder = {}) const {
+    const QString path = program.FilePath(folder);
+    return {QDir(path).filePath(QStringLiteral("quenlivar")),
             arguments,
             {QStringLiteral("QT_QPA_PLATFORM=xcb")},
-            program.FilePath(QString())};
+            path};
   }
   bench::TLaunch Feh(const QString& file) const {
     return {kFeh,
@@ -89,33 +95,47 @@ bool Add(Times& times, const std::optional<double>& ms, benchmark::State& state,
   return true;
 }
 
-void BM_StartupToScreen_ChartVsBareWindow(benchmark::State& state) {
+// The counters "<name>_min_ms", "<name>_median_ms" of `program` and its
+// ratios to `bare`.
+void SetVsBare(benchmark::State& state, const std::string& name, const Times& program,
+               const Times& bare) {
+  state.counters[name + "_min_ms"] = program.Min();
+  state.counters[name + "_median_ms"] = program.Median();
+  state.counters[name + "_ratio_min"] = program.Min() / bare.Min();
+  state.counters[name + "_ratio_median"] = program.Median() / bare.Median();
+}
+
+void BM_StartupToScreen_VsBareWindow(benchmark::State& state) {
   Fixture& f = Shared();
   if (!f.server.Ready()) {
     state.SkipWithError("Xvfb is not installed");
     return;
   }
-  const bench::TSettledScreenTimer quenlivar(f.server, f.Quenlivar({}));
+  const bench::TSettledScreenTimer chart(f.server, f.Quenlivar({}));
+  const bench::TSettledScreenTimer empty(f.server, f.Quenlivar({}, QStringLiteral("empty")));
   const bench::TSettledScreenTimer bare(
       f.server, {QStringLiteral(QV_BARE_WINDOW_FILE),
                  {QString::number(kScreenWidth), QString::number(kScreenHeight)},
                  {QStringLiteral("QT_QPA_PLATFORM=xcb")},
                  {}});
-  if (!quenlivar.Ready() || !bare.Ready()) {
+  if (!chart.Ready() || !empty.Ready() || !bare.Ready()) {
     state.SkipWithError("a program showed nothing");
     return;
   }
-  Times program, window;
+  Times emptyTimes, chartTimes, bareBeforeEmpty, bareBeforeChart;
   for (auto _ : state) {
-    if (!Add(program, quenlivar.TimeOnce(), state, "the program")) return;
-    if (!Add(window, bare.TimeOnce(), state, "the bare window")) return;
+    if (!Add(bareBeforeEmpty, bare.TimeOnce(), state, "the bare window") ||
+        !Add(emptyTimes, empty.TimeOnce(), state, "the empty start") ||
+        !Add(bareBeforeChart, bare.TimeOnce(), state, "the bare window") ||
+        !Add(chartTimes, chart.TimeOnce(), state, "the start with the chart"))
+      return;
   }
-  state.counters["program_min_ms"] = program.Min();
-  state.counters["program_median_ms"] = program.Median();
+  Times window = bareBeforeEmpty;
+  window.ms.insert(window.ms.end(), bareBeforeChart.ms.begin(), bareBeforeChart.ms.end());
   state.counters["bare_window_min_ms"] = window.Min();
   state.counters["bare_window_median_ms"] = window.Median();
-  state.counters["ratio_min"] = program.Min() / window.Min();
-  state.counters["ratio_median"] = program.Median() / window.Median();
+  SetVsBare(state, "empty", emptyTimes, bareBeforeEmpty);
+  SetVsBare(state, "chart", chartTimes, bareBeforeChart);
 }
 
 void BM_StartupToScreen_PictureVsFeh(benchmark::State& state) {
@@ -161,7 +181,7 @@ void BM_StartupToScreen_PictureVsFeh(benchmark::State& state) {
   state.counters["chart_to_feh_png_median"] = chart.Median() / feh.Median();
 }
 
-BENCHMARK(BM_StartupToScreen_ChartVsBareWindow)->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_StartupToScreen_VsBareWindow)->Unit(benchmark::kMillisecond)->Iterations(16);
 BENCHMARK(BM_StartupToScreen_PictureVsFeh)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 }  // namespace

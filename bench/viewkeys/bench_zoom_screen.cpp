@@ -87,6 +87,7 @@ void BM_ZoomKeyReleaseToFinalFrame(benchmark::State& state) {
   bench::SetMinMedian(state, "later_out", laterOut);
   bench::SetMinMedian(state, "later_in", laterIn);
   bench::SetMinMedian(state, "floor", floor);
+  bench::SetPieces(state, f.server);
 }
 
 BENCHMARK(BM_ZoomKeyReleaseToFinalFrame)->Unit(benchmark::kMillisecond)->Iterations(1);

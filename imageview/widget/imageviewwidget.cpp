@@ -4,12 +4,10 @@
 #include "viewinput.h"
 #include "viewrenderer.h"
 
-#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
-#include <QWindow>
 
 namespace iv {
 namespace {
@@ -88,44 +86,13 @@ void TImageViewWidget::RepaintChanges() {
   const ViewScene now =
       fRenderer->Scene(*fView, viewport()->size(), dpr, fInput->Hint(), fInput->HintPos());
   const SceneChange change =
-      fStrips.Take(LogicalChange(ChangeBetween(fRequested, now), dpr, viewport()->size()),
-                   viewport()->size(), dpr, CanPaintStrips());
+      LogicalChange(ChangeBetween(fRequested, now), dpr, viewport()->size());
   fRequested = now;
   if (!change.scroll.isNull()) {
     fRenderer->Scroll(change.scroll * dpr);
     viewport()->scroll(change.scroll.x(), change.scroll.y());
   }
   if (!change.region.isEmpty()) viewport()->update(change.region);
-  if (fStrips.Pending()) {
-    // The strips are painted when the window paints what else waits, and
-    // before it.
-    window()->installEventFilter(this);
-    QCoreApplication::postEvent(window(), new QEvent(QEvent::UpdateRequest),
-                                Qt::LowEventPriority);
-  }
-}
-
-bool TImageViewWidget::CanPaintStrips() const {
-  // Each strip is put on the screen as it is painted; a window that is not
-  // on the screen takes the repaint in one piece when it shows.
-  const QWindow* handle = window()->windowHandle();
-  return viewport()->isVisible() && handle != nullptr && handle->isExposed();
-}
-
-bool TImageViewWidget::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::UpdateRequest) {
-    watched->removeEventFilter(this);
-    PaintStrips();
-  }
-  return QAbstractScrollArea::eventFilter(watched, event);
-}
-
-void TImageViewWidget::PaintStrips() {
-  if (!CanPaintStrips()) {
-    for (const QRegion& strip : fStrips.TakeStrips()) viewport()->update(strip);
-    return;
-  }
-  for (const QRegion& strip : fStrips.TakeStrips()) viewport()->repaint(strip);
 }
 
 void TImageViewWidget::paintEvent(QPaintEvent* event) {
@@ -157,11 +124,7 @@ void TImageViewWidget::ScheduleFullQuality() {
       [this] {
         fFullQualityScheduled = false;
         fRenderer->CompletePreview(*fView);
-        const QRect all = viewport()->rect();
-        const SceneChange change = fStrips.Take({QPoint(), all}, all.size(),
-                                                viewport()->devicePixelRatioF(), CanPaintStrips());
-        viewport()->repaint(change.region);
-        PaintStrips();
+        viewport()->repaint();
       },
       Qt::QueuedConnection);
 }

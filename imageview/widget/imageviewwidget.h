@@ -4,7 +4,6 @@
 // model's outer size equal to its own.
 
 #include "imageview/model/imageview.h"
-#include "repaintstrips.h"
 #include "viewscene.h"
 
 #include <QAbstractScrollArea>
@@ -31,7 +30,6 @@ class TImageViewWidget : public QAbstractScrollArea {
   void ReleaseDisplayCopies();
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
@@ -51,12 +49,10 @@ class TImageViewWidget : public QAbstractScrollArea {
   void AfterInput();
   // Asks for the repaint of what changed on the screen since the last
   // request: the pixels already drawn are moved when the view scrolled, and
-  // only the parts that show something new are drawn again.
-  // A large change is painted in strips, each on the screen before the next
-  // is drawn (see RepaintStrips), as the window paints the rest.
+  // only the parts that show something new are drawn again. The window
+  // paints them with whatever else waits, and hands the frame to the screen
+  // in one piece.
   void RepaintChanges();
-  bool CanPaintStrips() const;
-  void PaintStrips();
   // After a preview has been shown: builds what it lacked and draws the
   // full-quality frame, once the preview is on the screen.
   void ScheduleFullQuality();
@@ -68,7 +64,6 @@ class TImageViewWidget : public QAbstractScrollArea {
   // Builds the reduced copies of a picture drawn while nothing else waits.
   QTimer fBuildAhead;
   bool fFullQualityScheduled = false;
-  RepaintStrips fStrips;
   ViewScene fRequested;  // the scene the screen shows once the asked-for repaints are done
 };
 

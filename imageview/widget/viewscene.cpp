@@ -78,6 +78,16 @@ SceneChange ChangeBetween(const ViewScene& before, const ViewScene& after) {
     return change;
   }
   change.scroll = before.view - after.view;
+  // A scroll that keeps less than half of the client area in place draws it
+  // all again instead: the moved pixels and the drawn ones would reach the
+  // screen in two pieces, and the drawing is most of the work anyway.
+  const int64_t keptWidth = std::max(0, client.width() - std::abs(change.scroll.x()));
+  const int64_t keptHeight = std::max(0, client.height() - std::abs(change.scroll.y()));
+  if (2 * keptWidth * keptHeight < int64_t{client.width()} * client.height()) {
+    change.scroll = QPoint();
+    change.region = client;
+    return change;
+  }
   if (!change.scroll.isNull()) {
     // The new strip, any picture pixel whose old place was not in the
     // picture and a patterned background, which does not move with it.

@@ -62,8 +62,9 @@ struct SceneChange {
 
 // The least work that turns the screen showing `before` into one showing
 // `after`: a scroll of the pixels when only the offsets moved (the picture
-// and its overlays move with them), the band's old and new surroundings
-// when the band changed, the whole client area when anything else did.
+// and its overlays move with them) and at least half of the client area
+// stays in sight, the band's old and new surroundings when the band
+// changed, the whole client area when anything else did.
 // In device pixels.
 SceneChange ChangeBetween(const ViewScene& before, const ViewScene& after);
 // The same change in logical pixels; a scroll by no whole number of them

@@ -23,13 +23,24 @@ TEST_F(MainFormTest, ToolButtonPicturesAreDrawnForTheScreensScale) {
   }
 }
 
+// At one to one, in every mode (the disabled and selected ones as the
+// style makes them of a picture), the icon shows the list's picture, and
+// asked for half its size, the picture reduced.
 TEST(ImageList, IconAtOneToOneIsTheListsPicture) {
   qvtest::EnsureApplication();
   for (int i = 0; i < app::kImageListCount; ++i) {
     const auto index = app::TImageListIndex(i);
     const QPixmap picture = app::ImageList1Picture(index);
-    EXPECT_EQ(app::ImageList1Icon(index).pixmap(picture.size(), 1.0).toImage(), picture.toImage())
-        << "picture " << i;
+    EXPECT_EQ(picture.size(), app::ImageList1PictureSize(index));
+    const QIcon fromPicture(picture);
+    for (const QSize size : {picture.size(), picture.size() / 2}) {
+      for (const QIcon::Mode mode :
+           {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected}) {
+        EXPECT_EQ(app::ImageList1Icon(index).pixmap(size, 1.0, mode).toImage(),
+                  fromPicture.pixmap(size, 1.0, mode).toImage())
+            << "picture " << i << " mode " << mode << " width " << size.width();
+      }
+    }
   }
 }
 

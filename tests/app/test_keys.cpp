@@ -179,11 +179,10 @@ class PaintWatch : public QObject {
   const skin::TTitleBarItem& fItem;
 };
 
-// The knitter sees the key's frame before the settings file is written (and
-// the view's frame goes out before the row caption's, as it has far more to
-// copy), and FormKeyUp still returns with the caption refreshed and the file
-// written or the failure thrown.
-TEST_F(KeysTest, KeysFrameIsPaintedBeforeTheSettingsAreWritten) {
+// The knitter sees the key's frame before the settings file is written, the
+// captions refreshed already, so that the window goes to the screen in one
+// piece; FormKeyUp returns with the file written or the failure thrown.
+TEST_F(KeysTest, KeysFrameIsPaintedWithItsCaptionsBeforeTheSettingsAreWritten) {
   form->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
   QCoreApplication::processEvents();
@@ -200,8 +199,8 @@ TEST_F(KeysTest, KeysFrameIsPaintedBeforeTheSettingsAreWritten) {
     form->FormKeyUp(key, kNone);
     ASSERT_FALSE(watch.settingsThen.empty()) << c.name << ": no frame before the return";
     EXPECT_FALSE(watch.settingsThen.front()) << c.name;
-    EXPECT_EQ(watch.captionsThen.front(), QStringLiteral("unchanged")) << c.name;
-    EXPECT_NE(RowItem().Caption(), QStringLiteral("unchanged")) << c.name;
+    EXPECT_NE(watch.captionsThen.front(), QStringLiteral("unchanged")) << c.name;
+    EXPECT_EQ(watch.captionsThen.front(), RowItem().Caption()) << c.name;
     EXPECT_TRUE(QFileInfo(vok::IniFileName()).isFile()) << c.name;
   }
 

@@ -112,7 +112,9 @@ TEST_F(MainFormTest, RowMenuHasFortyItemsInFourColumnsOfTen) {
     EXPECT_EQ(items[n - 1]->text(), QString::number(n));
     EXPECT_EQ(items[n - 1]->data().toInt(), n);
   }
-  // Item 25 stands in the third column.
+  // Item 25 stands in the third column of the menu as it shows.
+  form->RowsPopupMenu->popup(QPoint(0, 0));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form->RowsPopupMenu));
   QToolButton* button25 = nullptr;
   for (auto* button : form->RowsPopupMenu->findChildren<QToolButton*>())
     if (button->defaultAction() == items[24]) button25 = button;
@@ -123,6 +125,7 @@ TEST_F(MainFormTest, RowMenuHasFortyItemsInFourColumnsOfTen) {
   grid->getItemPosition(grid->indexOf(button25), &row, &column, &rowSpan, &columnSpan);
   EXPECT_EQ(column, 2);
   EXPECT_EQ(row, 4);
+  form->RowsPopupMenu->close();
   EXPECT_EQ(form->TitleBar1->Items(app::TMainForm::kRowItem).DropdownMenu, form->RowsPopupMenu);
 }
 

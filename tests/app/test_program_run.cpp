@@ -172,13 +172,13 @@ bool WaitForMain(const QProcess& process) {
   return false;
 }
 
-// Starts `program` on `start` and sends it SIGTERM `delayMs` later, counted
-// from the start of its main with `fromMain`: it ends with code 0.
+// Starts `program` on `start` and sends it SIGTERM `delayMs` after the start
+// of its main: it ends with code 0.
 void StartAndTerminate(QProcess& process, const QString& program, const QString& start,
-                       int delayMs, bool fromMain) {
+                       int delayMs) {
   process.start(program, {start});
   ASSERT_TRUE(process.waitForStarted(10000));
-  if (fromMain) ASSERT_TRUE(WaitForMain(process));
+  ASSERT_TRUE(WaitForMain(process));
   QThread::msleep(delayMs);
   ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
   ASSERT_TRUE(process.waitForFinished(30000));
@@ -203,7 +203,7 @@ TEST_F(ProgramRun, TerminationAtAnyMomentOfTheStartEndsCleanly) {
     for (const QString& start : {chart, picture}) {
       SCOPED_TRACE(QStringLiteral("%1 after %2 ms").arg(start).arg(delayMs).toStdString());
       QFile::remove(pictureChart);
-      ASSERT_NO_FATAL_FAILURE(StartAndTerminate(process, program, start, delayMs, true));
+      ASSERT_NO_FATAL_FAILURE(StartAndTerminate(process, program, start, delayMs));
       EXPECT_TRUE(IsWholeChart(chart, 1500));
       if (QFile::exists(pictureChart)) {
         EXPECT_EQ(start, picture);
@@ -213,18 +213,45 @@ TEST_F(ProgramRun, TerminationAtAnyMomentOfTheStartEndsCleanly) {
   }
 }
 
-// A termination signal while the program is still being loaded, before any
-// of its code that could answer it runs: it ends with code 0 all the same,
-// its chart whole. (Only the first moments after the start, while the
-// entry itself is loaded with the C library, are left; that takes well
-// under a millisecond on a quiet machine.)
-TEST_F(ProgramRun, TerminationWhileTheProgramLoadsEndsCleanly) {
+// The entries of `folder` other than the program's settings and the desktop
+// folders it registers its file type in.
+QStringList FilesBesideTheProgram(const QString& folder) {
+  QStringList files = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
+                                             QDir::Hidden | QDir::System);
+  for (const char* own : {"quenlivar.ini", "xdg-config", "xdg-data"})
+    files.removeOne(QString::fromLatin1(own));
+  return files;
+}
+
+// A termination signal in the first moments after the start, main perhaps
+// not yet reached. Ended by the signal itself, the program has written
+// nothing: the chart is byte for byte as it was and nothing was added
+// beside it. Ended from main, it ends with code 0 and the chart is whole;
+// no other file is left beside it either way.
+TEST_F(ProgramRun, TerminationRightAfterTheStartLeavesNothingHalfWritten) {
   const QString chart = File(QStringLiteral("owl.chart"));
   WriteChart(chart, Noise(300, 200));
-  for (const int delayMs : {10, 20, 50}) {
+  const QByteArray original = ReadBytes(chart);
+  const QStringList files = FilesBesideTheProgram(folder.path());
+  for (const int delayMs : {0, 10, 20, 50}) {
     SCOPED_TRACE(QStringLiteral("after %1 ms").arg(delayMs).toStdString());
-    ASSERT_NO_FATAL_FAILURE(StartAndTerminate(process, program, chart, delayMs, false));
-    EXPECT_TRUE(IsWholeChart(chart, 300));
+    ASSERT_TRUE(WriteBytes(chart, original));
+    QFile::remove(File(QStringLiteral("quenlivar.ini")));
+    process.start(program, {chart});
+    ASSERT_TRUE(process.waitForStarted(10000));
+    QThread::msleep(delayMs);
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    if (process.exitStatus() == QProcess::NormalExit) {
+      EXPECT_EQ(process.exitCode(), 0);
+      EXPECT_TRUE(IsWholeChart(chart, 300));
+    } else {
+      // Ended by the signal, Qt gives the signal's number as the code.
+      EXPECT_EQ(process.exitCode(), SIGTERM);
+      EXPECT_EQ(ReadBytes(chart), original);
+      EXPECT_FALSE(QFile::exists(File(QStringLiteral("quenlivar.ini"))));
+    }
+    EXPECT_EQ(FilesBesideTheProgram(folder.path()).join(u' '), files.join(u' '));
   }
 }
 

@@ -1,11 +1,26 @@
 #include "skin/framelessresizer.h"
 
+#include <QApplication>
+#include <QHoverEvent>
 #include <QPoint>
 #include <QSize>
+#include <QTest>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include "tests/common/qtapplication.h"
+
 namespace {
+
+// Counts the paint events of a widget.
+class PaintCount : public QWidget {
+ public:
+  int paints = 0;
+
+ protected:
+  void paintEvent(QPaintEvent*) override { ++paints; }
+};
 
 struct EdgeCase {
   QPoint point;
@@ -30,6 +45,31 @@ TEST(FramelessResizer, EdgesFollowTheBorderAroundTheWindow) {
   for (const EdgeCase& c : cases)
     EXPECT_EQ(skin::TFramelessResizer::EdgesAt(size, c.point, 3), c.edges)
         << c.point.x() << "," << c.point.y();
+}
+
+// The pointer coming over the window or leaving it does not paint the
+// window again (a whole 4K window each time); the edges still set the
+// resize cursor.
+TEST(FramelessResizer, ThePointerComingAndGoingDoesNotRepaintTheWindow) {
+  qvtest::EnsureApplication();
+  PaintCount window;
+  skin::TFramelessResizer resizer(&window, 3);
+  window.resize(200, 100);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QApplication::processEvents();
+  window.paints = 0;
+  const QPointF inside(100, 50), edge(1, 50);
+  QHoverEvent enter(QEvent::HoverEnter, inside, inside, QPointF(-1, -1));
+  QApplication::sendEvent(&window, &enter);
+  QApplication::processEvents();
+  QHoverEvent leave(QEvent::HoverLeave, QPointF(-1, -1), QPointF(-1, -1), inside);
+  QApplication::sendEvent(&window, &leave);
+  QApplication::processEvents();
+  EXPECT_EQ(window.paints, 0);
+  QHoverEvent move(QEvent::HoverMove, edge, edge, inside);
+  QApplication::sendEvent(&window, &move);
+  EXPECT_EQ(window.cursor().shape(), Qt::SizeHorCursor);
 }
 
 }  // namespace

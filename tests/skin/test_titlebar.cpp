@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QCursor>
 #include <QImage>
 #include <QMenu>
@@ -57,6 +58,62 @@ TEST_F(TitleBarTest, HiddenItemTakesNoRoomAndIgnoresClicks) {
   EXPECT_TRUE(bar.ItemRect(0).isEmpty());
   bar.ClickItem(0);
   EXPECT_EQ(clicks, 1);
+}
+
+// Collects the regions a widget is asked to paint.
+class PaintedRegions : public QObject {
+ public:
+  explicit PaintedRegions(QWidget* widget) { widget->installEventFilter(this); }
+  QRegion painted;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
+    return false;
+  }
+};
+
+// A changed caption paints its own item again, and the items it moves;
+// the rest of the bar (a 4K window's whole width) is left as it is. The bar
+// then shows what a bar drawn afresh shows.
+TEST_F(TitleBarTest, ACaptionChangePaintsOnlyWhatItChanged) {
+  QWidget window;
+  window.resize(800, 30);
+  skin::TTitleBar* bar = BarFillingWindow(window);
+  bar->AddItem("title", TTitleBarAlign::tbaLeft, TTitleBarItemStyle::bsInfo, "chart", 113, 21);
+  skin::TTitleBarItem& row =
+      bar->AddItem("row", TTitleBarAlign::tbaRight, TTitleBarItemStyle::bsMenu, "Row: 3", 61, 22);
+  bar->AddItem("zoom", TTitleBarAlign::tbaRight, TTitleBarItemStyle::bsMenu, "100%", 48, 22);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QApplication::processEvents();
+  PaintedRegions regions(bar);
+  struct Step {
+    const char* caption;
+    bool visible;
+  };
+  for (const Step step : {Step{"Row: 4", true}, Step{"Row: 1234567890123", true},
+                          Step{"Row: 5", false}}) {
+    SCOPED_TRACE(step.caption);
+    const std::vector<QRect> before = {bar->ItemRect(0), bar->ItemRect(1), bar->ItemRect(2)};
+    regions.painted = QRegion();
+    row.SetCaption(QString::fromLatin1(step.caption));
+    row.SetVisible(step.visible);
+    QApplication::processEvents();
+    QRegion expected = QRegion(before[1]) + bar->ItemRect(1);
+    for (const int moved : {0, 2}) {
+      if (bar->ItemRect(moved) != before[static_cast<size_t>(moved)])
+        expected += QRegion(before[static_cast<size_t>(moved)]) + bar->ItemRect(moved);
+    }
+    EXPECT_FALSE(regions.painted.isEmpty());
+    EXPECT_EQ(regions.painted - expected, QRegion());
+    // The window's backing store holds the bar as painted.
+    const auto* store = dynamic_cast<const QImage*>(window.backingStore()->paintDevice());
+    ASSERT_NE(store, nullptr);
+    const QImage shown = store->copy(QRect(bar->mapTo(&window, QPoint(0, 0)), bar->size()));
+    EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32),
+              bar->grab().toImage().convertToFormat(QImage::Format_RGB32));
+  }
 }
 
 TEST_F(TitleBarTest, ItemGrowsToFitALongerCaption) {

@@ -686,10 +686,11 @@ TEST_F(ImageViewWidgetTest, StepsBeforeTheRepaintLeaveNoOldBandBehind) {
   EXPECT_EQ(widgettest::OnScreen(*widget), Shown());
 }
 
-// A large view's long jumps are painted in strips, each its own paint;
-// steps and scrolls that come before the strips are painted join them. The
-// window shows the view as drawn afresh after each.
-TEST_F(ImageViewWidgetTest, LargeRepaintsInStripsShowTheViewAsDrawn) {
+// A large view's long jumps, and the steps and scrolls that come with them
+// before the paint, are painted whole, in one paint, so that the screen
+// never shows part of the old view beside part of the new one. The window
+// shows the view as drawn afresh after each.
+TEST_F(ImageViewWidgetTest, LargeJumpsArePaintedWholeAndShowTheViewAsDrawn) {
   widget->resize(2400, 1600);
   Load(*widget, NoisePicture(1000, 1000, 45, QImage::Format_BGR888));
   View().SetZoom(400);
@@ -700,10 +701,9 @@ TEST_F(ImageViewWidgetTest, LargeRepaintsInStripsShowTheViewAsDrawn) {
   struct Move {
     int viewY;
     int followY;  // a scroll before the paint, if not 0
-    bool striped;
   };
-  for (const Move move : {Move{2000, 0, true}, Move{700, 0, true}, Move{650, 0, false},
-                          Move{2200, -30, true}, Move{0, 10, true}}) {
+  for (const Move move :
+       {Move{2000, 0}, Move{700, 0}, Move{650, 0}, Move{2200, -30}, Move{0, 10}}) {
     painted.Take();
     View().SetViewY(move.viewY);
     if (move.followY != 0) {
@@ -711,7 +711,7 @@ TEST_F(ImageViewWidgetTest, LargeRepaintsInStripsShowTheViewAsDrawn) {
       View().SetViewY(View().ViewY() + move.followY);
     }
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
-    EXPECT_EQ(painted.Paints() > 1, move.striped) << "to " << move.viewY;
+    EXPECT_EQ(painted.Paints(), 1) << "to " << move.viewY;
     ASSERT_EQ(widgettest::OnScreen(*widget), Shown()) << "to " << move.viewY;
   }
 }

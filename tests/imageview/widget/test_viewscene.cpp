@@ -41,6 +41,14 @@ TEST(ViewScene, AChangeRedrawsWhatItAlters) {
        },
        {0, -20}, false},
       {"scroll alone", [](ViewScene& s) { s.view.ry() -= 5; }, {0, 5}, false},
+      {"scroll keeping half the view", [](ViewScene& s) { s.view.ry() -= 150; }, {0, 150}, false},
+      {"jump keeping less than half",
+       [](ViewScene& s) {
+         s.view.ry() += 151;
+         s.band.translate(0, -151);
+       },
+       {}, true},
+      {"sideways jump keeping less than half", [](ViewScene& s) { s.view.rx() += 201; }, {}, true},
       {"zoom", [](ViewScene& s) { s.zoomX = s.zoomY = 50; }, {}, true},
       {"other picture", [](ViewScene& s) { s.picture = 8; }, {}, true},
       {"darkening off", [](ViewScene& s) { s.markOuter = false; }, {}, true},
