@@ -8,12 +8,13 @@
 #include <QDir>
 #include <QFile>
 #include <QList>
-#include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
 
 #include <cerrno>
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace platform {
@@ -104,15 +105,24 @@ bool IsGroupHeader(const QByteArray& line) {
   return trimmed.startsWith('[') && trimmed.endsWith(']');
 }
 
+// Starts `tool folder` with its output dropped, detached from this process.
+// posix_spawn shares this process's memory until the new program runs,
+// where a fork would first copy the page tables of a process that may hold
+// a large picture (and stall its other threads meanwhile). A shell started
+// that way puts the tool in the background and ends at once, so the tool
+// is nobody's child here and nothing waits for it.
 void StartDetached(const QString& tool, const QString& folder) {
-  const QString program = QStandardPaths::findExecutable(tool);
+  const QByteArray program = QFile::encodeName(QStandardPaths::findExecutable(tool));
   if (program.isEmpty()) return;
-  QProcess process;
-  process.setProgram(program);
-  process.setArguments({folder});
-  process.setStandardOutputFile(QProcess::nullDevice());
-  process.setStandardErrorFile(QProcess::nullDevice());
-  process.startDetached();
+  const QByteArray argument = QFile::encodeName(folder);
+  const char* const argv[] = {"sh", "-c", "\"$0\" \"$1\" </dev/null >/dev/null 2>&1 &",
+                              program.constData(), argument.constData(), nullptr};
+  pid_t shell = 0;
+  if (::posix_spawn(&shell, "/bin/sh", nullptr, nullptr, const_cast<char* const*>(argv),
+                    environ) != 0)
+    return;
+  while (::waitpid(shell, nullptr, 0) < 0 && errno == EINTR) {
+  }
 }
 
 }  // namespace

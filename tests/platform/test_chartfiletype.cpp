@@ -14,6 +14,8 @@
 
 #include <optional>
 
+#include <unistd.h>
+
 namespace {
 
 using platform::TChartFileTypePlaces;
@@ -210,6 +212,33 @@ TEST_F(ChartFileTypeTest, RegistrationOnItsOwnThreadWritesTheIconAndDropsItsErro
   EXPECT_EQ(written.size(), QSize(16, 16));
   EXPECT_TRUE(QFile::exists(MimePackagePath()));
   EXPECT_FALSE(QFile::exists(MimeappsPath())) << "the files after the failed one stay unwritten";
+}
+
+TEST_F(ChartFileTypeTest, RefreshRunsEachCacheToolOnItsFolderAsItIsNamed) {
+  // Stand-ins for the cache tools, found on PATH, that note their arguments.
+  const QString tools = dir.filePath(QStringLiteral("tools"));
+  ASSERT_TRUE(QDir().mkpath(tools));
+  for (const char* tool : {"update-mime-database", "update-desktop-database"}) {
+    const QString script = tools + QLatin1Char('/') + QLatin1String(tool);
+    WriteFile(script, "#!/bin/sh\nprintf '%s|' \"$@\" > \"$0.ran\"\n");
+    ASSERT_TRUE(QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+  }
+  ScopedEnv path("PATH", QFile::encodeName(tools));
+  // A folder name that a shell would take apart or expand.
+  const QString data = dir.filePath(QStringLiteral("a \"b\" $HOME `c` 'd' ;e"));
+  platform::RefreshDesktopDatabases({data, dir.filePath(QStringLiteral("config"))});
+
+  const struct {
+    const char* tool;
+    QString folder;
+  } cases[] = {{"update-mime-database", data + QStringLiteral("/mime")},
+               {"update-desktop-database", data + QStringLiteral("/applications")}};
+  for (const auto& c : cases) {
+    const QString ran = tools + QLatin1Char('/') + QLatin1String(c.tool) + QStringLiteral(".ran");
+    // The tools run detached: wait for their notes.
+    for (int i = 0; i < 500 && QFileInfo(ran).size() == 0; ++i) ::usleep(10000);
+    EXPECT_EQ(ReadFile(ran), QFile::encodeName(c.folder) + '|') << c.tool;
+  }
 }
 
 TEST(DesktopEntryExecArgument, QuotesThePathAsDesktopEntriesRequire) {
