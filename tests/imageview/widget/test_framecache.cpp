@@ -170,8 +170,8 @@ TEST(FrameCache, NoPreviewIsDrawnAhead) {
 TEST(PictureLevels, LevelLeavesScaleBetweenHalfAndOne) {
   PictureLevels levels;
   levels.SetPicture(NoisePicture(600, 400, 1, QImage::Format_RGB32), true);
-  const std::pair<double, int> cases[] = {{4.0, 0},  {1.0, 0},  {0.5, 0},  {0.49, 1},
-                                          {0.25, 1}, {0.24, 2}, {0.01, 6}};
+  const std::pair<double, int> cases[] = {{4.0, 0},  {1.0, 0},  {0.51, 0}, {0.5, 1},  {0.49, 1},
+                                          {0.26, 1}, {0.25, 2}, {0.24, 2}, {0.01, 6}};
   for (const auto& [scale, level] : cases) EXPECT_EQ(levels.LevelFor(scale), level) << scale;
 }
 
@@ -301,11 +301,13 @@ class HalvedAsReadTest : public ::testing::TestWithParam<HalvedAsReadCase> {};
 TEST_P(HalvedAsReadTest, FramesEqualFramesFromTheBuiltCopy) {
   const HalvedAsReadCase& c = GetParam();
   const QImage picture = NoiseWithFourthByte(1501, 1451, c.format);
-  const double scale = 0.37;
-  const int shownWidth = int(std::ceil(1501 * scale));
-  const int shownHeight = int(std::ceil(1451 * scale));
-  const QPoint steps[] = {{0, 0}, {-9, -31}, {0, 17}, {-(shownWidth - 150), -(shownHeight - 100)}};
+  // At 50 % the copy is read pixel for pixel.
+  for (const double scale : {0.37, 0.5})
   for (const ResampleKernel kernel : {ResampleKernel::Lanczos3, ResampleKernel::Linear}) {
+    const int shownWidth = int(std::ceil(1501 * scale));
+    const int shownHeight = int(std::ceil(1451 * scale));
+    const QPoint steps[] = {
+        {0, 0}, {-9, -31}, {0, 17}, {-(shownWidth - 150), -(shownHeight - 100)}};
     PictureLevels lazy;
     lazy.SetPicture(picture, c.useAlpha);
     ASSERT_FALSE(lazy.QuickToReach(lazy.LevelFor(scale)));
@@ -322,8 +324,8 @@ TEST_P(HalvedAsReadTest, FramesEqualFramesFromTheBuiltCopy) {
       EXPECT_FALSE(cache.IsPreview());
       FrameCache warm;
       EXPECT_EQ(frame, Pixels(warm.Render(built, request)))
-          << c.name << " kernel " << int(kernel) << " at " << request.rect.x() << ","
-          << request.rect.y();
+          << c.name << " scale " << scale << " kernel " << int(kernel) << " at "
+          << request.rect.x() << "," << request.rect.y();
     }
     EXPECT_EQ(lazy.BuiltLevelUpTo(1), 0) << c.name;
   }
@@ -336,11 +338,31 @@ INSTANTIATE_TEST_SUITE_P(
                       HalvedAsReadCase{"32-bit with alpha", QImage::Format_ARGB32_Premultiplied,
                                        true}));
 
+// A zoom by a half, or a half of a half, shows the reduced copy's own
+// pixels, whichever kernel: the frame is a copy, not a resampling.
+TEST(FrameCache, ZoomByAPowerOfAHalfShowsTheReducedCopy) {
+  const QImage picture = NoisePicture(411, 303, 12, QImage::Format_BGR888);
+  PictureLevels levels;
+  levels.SetPicture(picture, true);
+  for (const ResampleKernel kernel : {ResampleKernel::Lanczos3, ResampleKernel::Linear})
+    for (const auto& [scale, k] : {std::pair{0.5, 1}, std::pair{0.25, 2}}) {
+      const QRect rect(7, 5, int(411 * scale) - 9, int(303 * scale) - 8);
+      const QImage frame = Fresh(picture, {1, scale, scale, kernel, rect});
+      const PixelSource& level = levels.Level(k);
+      for (int y = 0; y < rect.height(); ++y)
+        for (int x = 0; x < rect.width(); ++x)
+          for (int c = 0; c < 4; ++c)
+            ASSERT_EQ(frame.constScanLine(y)[x * 4 + c],
+                      Channel(level, rect.x() + x, rect.y() + y, c))
+                << "scale " << scale << " kernel " << int(kernel) << " at " << x << "," << y;
+    }
+}
+
 TEST(FrameCache, ReductionFromHalvingsStaysCloseToDirectLanczos) {
   // A reduced copy must stand for the picture at the same place: a shift by
   // half a pixel would show on the slow gradients.
   const QImage picture = SmoothPicture(800, 600, QImage::Format_BGR888);
-  for (const double scale : {0.37, 0.2, 0.09}) {
+  for (const double scale : {0.5, 0.37, 0.25, 0.2, 0.09}) {
     const QRect rect(3, 5, int(800 * scale) - 6, int(600 * scale) - 10);
     FrameRequest request{1, scale, scale, ResampleKernel::Lanczos3, rect};
     const QImage viaLevels = Fresh(picture, request);
