@@ -121,9 +121,11 @@ bool ViewRenderer::BuildAhead(const TImageView& view, QSize client, double dpr) 
   constexpr int64_t kPixelsPerTurn = int64_t(1) << 20;
   constexpr int64_t kResampledPixelsPerTurn = kPixelsPerTurn / 4;
   if (fLevels.IsNull() || view.IsEmpty() || PictureKey(view) != fPictureKey) return false;
+  // The buffer first: the first zoom of either direction draws into it,
+  // and the system hands out its pages slowly at the first write.
   PrepareKernels();
-  if (fLevels.BuildAhead(kPixelsPerTurn)) return true;
   fFrames.PrepareRing(fShown.size());
+  if (fLevels.BuildAhead(kPixelsPerTurn)) return true;
   const std::optional<FrameRequest> zoomOut =
       ZoomOutRequest(view, Scene(view, client, dpr, QString(), QPoint()), fPictureKey);
   if (!zoomOut) return false;
