@@ -1,5 +1,6 @@
 #include "imageview/widget/framecache.h"
 
+#include "imageview/widget/vectorunits.h"
 #include "widget_test_support.h"
 
 #include <gtest/gtest.h>
@@ -357,6 +358,36 @@ TEST(FrameCache, ZoomByAPowerOfAHalfShowsTheReducedCopy) {
                 << "scale " << scale << " kernel " << int(kernel) << " at " << x << "," << y;
     }
 }
+
+#ifdef QV_WIDE_VECTORS
+// The 256-bit loops give the pixels of the 128-bit ones, to the bit: frames
+// enlarged, reduced from the picture and from its halved copies (their
+// halving included), for every kind of picture and odd sizes that leave
+// tails to the loops.
+TEST(FrameCache, WideVectorsGiveThePlainPixels) {
+  if (!HasWideVectors()) GTEST_SKIP() << "the processor has no 256-bit vectors";
+  struct Case {
+    const char* name;
+    QImage::Format format;
+  };
+  const Case cases[] = {{"24-bit", QImage::Format_BGR888},
+                        {"32-bit", QImage::Format_RGB32},
+                        {"32-bit with alpha", QImage::Format_ARGB32_Premultiplied}};
+  for (const Case& c : cases) {
+    const QImage picture = NoiseWithFourthByte(413, 307, c.format);
+    for (const ResampleKernel kernel : {ResampleKernel::Lanczos3, ResampleKernel::Linear})
+      for (const double scale : {2.5, 1.25, 0.75, 0.5, 0.37, 0.2}) {
+        const FrameRequest request{1, scale, scale, kernel,
+                                   QRect(3, 1, int(413 * scale) - 5, int(307 * scale) - 2)};
+        UsePlainVectorsOnly(true);
+        const QImage plain = Fresh(picture, request);
+        UsePlainVectorsOnly(false);
+        EXPECT_EQ(Fresh(picture, request), plain)
+            << c.name << " kernel " << int(kernel) << " scale " << scale;
+      }
+  }
+}
+#endif
 
 TEST(FrameCache, ReductionFromHalvingsStaysCloseToDirectLanczos) {
   // A reduced copy must stand for the picture at the same place: a shift by
