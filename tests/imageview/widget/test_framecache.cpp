@@ -81,6 +81,30 @@ TEST(FrameCache, ScrolledFramesEqualFullRedraws) {
   }
 }
 
+// Frames of other sizes, one after another as zooms below the client's
+// size ask for them (narrower, shorter, scrolled, then larger than any
+// before), equal fresh ones: each size has its own rows in the ring.
+TEST(FrameCache, FramesOfEverySizeEqualFreshOnes) {
+  const QImage picture = NoisePicture(300, 220, 14, QImage::Format_BGR888);
+  PictureLevels levels;
+  levels.SetPicture(picture, true);
+  FrameCache cache;
+  cache.Render(levels, {1, 1.0, 1.0, ResampleKernel::Lanczos3, QRect(0, 0, 90, 70)});
+  cache.PrepareRing(QSize(90, 70));
+  const FrameRequest requests[] = {
+      {1, 0.75, 0.75, ResampleKernel::Lanczos3, QRect(20, 15, 90, 70)},
+      {1, 0.3, 0.3, ResampleKernel::Lanczos3, QRect(0, 0, 90, 66)},
+      {1, 0.25, 0.25, ResampleKernel::Lanczos3, QRect(0, 0, 75, 55)},
+      {1, 0.25, 0.25, ResampleKernel::Lanczos3, QRect(0, 4, 75, 51)},
+      {1, 0.2, 0.2, ResampleKernel::Lanczos3, QRect(0, 0, 60, 44)},
+      {1, 1.25, 1.25, ResampleKernel::Lanczos3, QRect(31, 17, 120, 90)},
+  };
+  for (const FrameRequest& request : requests)
+    EXPECT_EQ(Pixels(cache.Render(levels, request)), Fresh(picture, request))
+        << "scale " << request.scaleX << " size " << request.rect.width() << "x"
+        << request.rect.height();
+}
+
 TEST(FrameCache, AnotherPictureIsDrawnAfresh) {
   const QImage first = NoisePicture(120, 90, 1, QImage::Format_RGB32);
   const QImage second = NoisePicture(120, 90, 2, QImage::Format_RGB32);
