@@ -15,6 +15,9 @@ int32_t ClampToInt32(double v) {
   return v >= kInt32Max ? kInt32Max : static_cast<int32_t>(std::llround(v));
 }
 
+// A picture length in display pixels at `zoom` percent.
+int32_t ZoomedLength(int32_t length, double zoom) { return ClampToInt32(length * zoom / 100.0); }
+
 int32_t ClampOffset(int64_t v, int32_t maximum) {
   return static_cast<int32_t>(std::clamp<int64_t>(v, 0, maximum));
 }
@@ -203,6 +206,10 @@ void TImageView::SetScrollBarExtent(int32_t extent) {
 }
 
 void TImageView::ScrollBarsNeeded(bool& horz, bool& vert) const {
+  ScrollBarsFor(ZoomedWidth(), ZoomedHeight(), horz, vert);
+}
+
+void TImageView::ScrollBarsFor(int32_t zw, int32_t zh, bool& horz, bool& vert) const {
   const bool canH = fScrollBars == TScrollStyle::ssHorizontal || fScrollBars == TScrollStyle::ssBoth;
   const bool canV = fScrollBars == TScrollStyle::ssVertical || fScrollBars == TScrollStyle::ssBoth;
   if (fScrollBarsAlwaysVisible) {
@@ -210,7 +217,6 @@ void TImageView::ScrollBarsNeeded(bool& horz, bool& vert) const {
     vert = canV;
     return;
   }
-  const int32_t zw = ZoomedWidth(), zh = ZoomedHeight();
   // A bar shown on one side narrows the space on the other.
   horz = canH && zw > fOuterWidth;
   vert = canV && zh > fOuterHeight - (horz ? fScrollBarExtent : 0);
@@ -240,16 +246,40 @@ int32_t TImageView::ClientHeight() const {
 
 // ---- Zoom ---------------------------------------------------------------------
 
-void TImageView::ApplyZoom(double zoomX, double zoomY) {
+TImageView::Placement TImageView::CurrentPlacement() const {
+  return {ZoomedWidth(),    ZoomedHeight(),   ClientWidth(), ClientHeight(), fViewX, fViewY,
+          PictureOffsetX(), PictureOffsetY()};
+}
+
+TImageView::Placement TImageView::ZoomPlacement(double zoomX, double zoomY) const {
   const double centreX = ClientToBitmapX(ClientWidth() / 2.0);
   const double centreY = ClientToBitmapY(ClientHeight() / 2.0);
+  Placement place;
+  place.zoomedWidth = ZoomedLength(IVBitmap()->Width(), zoomX);
+  place.zoomedHeight = ZoomedLength(IVBitmap()->Height(), zoomY);
+  bool horz, vert;
+  ScrollBarsFor(place.zoomedWidth, place.zoomedHeight, horz, vert);
+  place.clientWidth = std::max(0, fOuterWidth - (vert ? fScrollBarExtent : 0));
+  place.clientHeight = std::max(0, fOuterHeight - (horz ? fScrollBarExtent : 0));
+  auto offset = [](double centre, double zoom, int32_t client, int32_t zoomed) {
+    const int32_t maximum = std::max(0, zoomed - client);
+    const double v = centre * zoom / 100.0 - client / 2.0;
+    return std::isfinite(v) ? ClampOffset(std::llround(std::clamp(v, 0.0, double(maximum))), maximum)
+                            : 0;
+  };
+  place.viewX = offset(centreX, zoomX, place.clientWidth, place.zoomedWidth);
+  place.viewY = offset(centreY, zoomY, place.clientHeight, place.zoomedHeight);
+  place.pictureOffsetX = AlignedOffsetX(place.clientWidth - place.zoomedWidth);
+  place.pictureOffsetY = AlignedOffsetY(place.clientHeight - place.zoomedHeight);
+  return place;
+}
+
+void TImageView::ApplyZoom(double zoomX, double zoomY) {
+  const Placement place = ZoomPlacement(zoomX, zoomY);
   fZoomX = zoomX;
   fZoomY = zoomY;
-  const int32_t maxX = MaxViewX(), maxY = MaxViewY();
-  const double vx = centreX * fZoomX / 100.0 - ClientWidth() / 2.0;
-  const double vy = centreY * fZoomY / 100.0 - ClientHeight() / 2.0;
-  fViewX = std::isfinite(vx) ? ClampOffset(std::llround(std::clamp(vx, 0.0, double(maxX))), maxX) : 0;
-  fViewY = std::isfinite(vy) ? ClampOffset(std::llround(std::clamp(vy, 0.0, double(maxY))), maxY) : 0;
+  fViewX = place.viewX;
+  fViewY = place.viewY;
   RecomputeGeometry();
   Changed();
 }
@@ -344,11 +374,16 @@ void TImageView::SetViewY(int32_t value) {
 int32_t TImageView::MaxViewX() const { return std::max(0, ZoomedWidth() - ClientWidth()); }
 int32_t TImageView::MaxViewY() const { return std::max(0, ZoomedHeight() - ClientHeight()); }
 
-int32_t TImageView::ZoomedWidth() const { return ClampToInt32(IVBitmap()->Width() * fZoomX / 100.0); }
-int32_t TImageView::ZoomedHeight() const { return ClampToInt32(IVBitmap()->Height() * fZoomY / 100.0); }
+int32_t TImageView::ZoomedWidth() const { return ZoomedLength(IVBitmap()->Width(), fZoomX); }
+int32_t TImageView::ZoomedHeight() const { return ZoomedLength(IVBitmap()->Height(), fZoomY); }
 
-int32_t TImageView::PictureOffsetX() const {
-  const int32_t space = ClientWidth() - ZoomedWidth();
+int32_t TImageView::PictureOffsetX() const { return AlignedOffsetX(ClientWidth() - ZoomedWidth()); }
+
+int32_t TImageView::PictureOffsetY() const {
+  return AlignedOffsetY(ClientHeight() - ZoomedHeight());
+}
+
+int32_t TImageView::AlignedOffsetX(int32_t space) const {
   if (space <= 0) return 0;
   switch (fHAlign) {
     case TIVHAlign::ivhLeft: return 0;
@@ -358,8 +393,7 @@ int32_t TImageView::PictureOffsetX() const {
   return 0;
 }
 
-int32_t TImageView::PictureOffsetY() const {
-  const int32_t space = ClientHeight() - ZoomedHeight();
+int32_t TImageView::AlignedOffsetY(int32_t space) const {
   if (space <= 0) return 0;
   switch (fVAlign) {
     case TIVVAlign::ivvTop: return 0;

@@ -151,6 +151,20 @@ class TImageView : public QObject {
   // picture is smaller than the client area (alignment), else 0.
   int32_t PictureOffsetX() const;
   int32_t PictureOffsetY() const;
+  // The view at one zoom: the zoomed picture, the client area, the offsets
+  // into the zoomed picture and where the picture's corner lies in client
+  // coordinates (display pixels).
+  struct Placement {
+    int32_t zoomedWidth = 0, zoomedHeight = 0, clientWidth = 0, clientHeight = 0;
+    int32_t viewX = 0, viewY = 0;
+    int32_t pictureOffsetX = 0, pictureOffsetY = 0;
+    bool operator==(const Placement&) const = default;
+  };
+  // The view as it is.
+  Placement CurrentPlacement() const;
+  // The view as a zoom to zoomX, zoomY leaves it: the picture point under
+  // the client's centre stays there as far as the scroll range allows.
+  Placement ZoomPlacement(double zoomX, double zoomY) const;
   // Client coordinates to picture coordinates and back (fractional).
   double ClientToBitmapX(double x) const;
   double ClientToBitmapY(double y) const;
@@ -267,6 +281,12 @@ class TImageView : public QObject {
   void RecomputeGeometry();
   // Which scroll bars the current picture, zoom and outer size call for.
   void ScrollBarsNeeded(bool& horz, bool& vert) const;
+  // Which scroll bars a zoomed picture of this size calls for.
+  void ScrollBarsFor(int32_t zoomedWidth, int32_t zoomedHeight, bool& horz, bool& vert) const;
+  // The picture's corner in client coordinates for the space the client
+  // leaves beside the zoomed picture (none when it is 0 or less).
+  int32_t AlignedOffsetX(int32_t space) const;
+  int32_t AlignedOffsetY(int32_t space) const;
   // Sizes the selection mask to the current picture, keeping what fits.
   void SyncMaskToPicture();
   // Moves the selection by (dx, dy) into the current layer's picture.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace iv {
 namespace {
@@ -68,7 +69,7 @@ class FrameCache::RingFrame : public FrameRows {
   void Take(const PictureLevels& levels, const FrameRequest& request) {
     const QRect& rect = request.rect;
     if (fBuffer.size() != rect.size()) {
-      fBuffer = QImage(rect.size(), QImage::Format_ARGB32_Premultiplied);
+      Resize(rect.size());
       fValid = false;
     }
     // A preview keeps nothing once the copy it lacked can be read: every
@@ -110,14 +111,16 @@ class FrameCache::RingFrame : public FrameRows {
     fPreview = false;
     fPending = QRegion();
     fBuffer = QImage();
+    fMemory.reset();
+    fCapacity = 0;
   }
 
-  // A buffer of `size` with its memory touched (on several threads: the
-  // system hands out the pages at the first write, a few microseconds
-  // each), unless the ring has one already. Nothing in it counts as drawn.
+  // Memory for a buffer of `size`, touched (on several threads: the system
+  // hands out the pages at the first write, a few microseconds each),
+  // unless the ring has as much already. Nothing in it counts as drawn.
   void Prepare(QSize size) {
-    if (!fBuffer.isNull() || size.isEmpty()) return;
-    fBuffer = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    if (size.isEmpty() || BytesFor(size) <= fCapacity) return;
+    Resize(size);
     fValid = false;
     fPreview = false;
     fPending = QRegion();
@@ -165,13 +168,30 @@ class FrameCache::RingFrame : public FrameRows {
     }
   }
 
+  static size_t BytesFor(QSize size) { return size_t(size.width()) * 4 * size_t(size.height()); }
+
+  // The buffer at `size`, in the memory it has when that is enough: frames
+  // of other sizes (a zoom below the size of the client area) reuse the
+  // pages already handed out.
+  void Resize(QSize size) {
+    if (BytesFor(size) > fCapacity) {
+      fCapacity = BytesFor(size);
+      fBuffer = QImage();
+      fMemory = std::make_unique_for_overwrite<uint8_t[]>(fCapacity);
+    }
+    fBuffer = QImage(fMemory.get(), size.width(), size.height(), size.width() * 4,
+                     QImage::Format_ARGB32_Premultiplied);
+  }
+
   FrameRequest fLast;
   bool fValid = false;
   bool fPreview = false;
   int fMissingLevel = 0;  // the copy a preview lacked
   QPoint fOrigin;  // the display pixel at the buffer's first row and column
   QRegion fPending;  // display pixels of the rectangle not drawn yet
-  QImage fBuffer;
+  QImage fBuffer;    // over fMemory
+  std::unique_ptr<uint8_t[]> fMemory;
+  size_t fCapacity = 0;  // bytes of fMemory
 };
 
 FrameCache::FrameCache()

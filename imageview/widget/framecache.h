@@ -78,9 +78,9 @@ class FrameCache {
 
   // Spare time: while the picture's own rows fill the whole client area
   // (`client` device pixels), readies the buffer of the frames drawn at
-  // other scales: a zoom-out whose picture still fills the area draws a
-  // frame of that size. Nothing is drawn; the ring's first frame is drawn
-  // whole, as ever.
+  // other scales: a zoom whose picture still fills the area draws a frame
+  // of that size, a smaller frame draws into the same memory. Nothing is
+  // drawn; the ring's first frame is drawn whole, as ever.
   void PrepareRing(QSize client);
 
   // Spare time, while the ring is not what Render returned last: draws up

@@ -68,7 +68,7 @@ int PictureLevels::LevelFor(double scale) const {
   int k = 0;
   int width = Width();
   int height = Height();
-  while (scale < 0.5 && width > 1 && height > 1) {
+  while (scale <= 0.5 && width > 1 && height > 1) {
     scale *= 2.0;
     width = (width + 1) / 2;
     height = (height + 1) / 2;

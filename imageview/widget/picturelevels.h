@@ -1,8 +1,9 @@
 #pragma once
 // The picture and its reduced copies: level k halves the picture k times
 // (2 x 2 pixels averaged, an odd last row or column averaged with itself).
-// Reductions resample from the level that leaves a scale between 0.5 and 1,
-// so the cost of a frame stays bounded however small the zoom. Levels are
+// Reductions resample from the level that leaves a scale above 0.5 and at
+// most 1, so the cost of a frame stays bounded however small the zoom, and
+// a zoom by a power of a half copies a level's pixels. Levels are
 // built when first asked for, or ahead of time a few rows at a time
 // (BuildAhead), so that spare moments prepare them for a zoom-out. A level
 // one halving past the built ones can be read before it is built: its rows

@@ -68,19 +68,19 @@ int ClampIndex(double position, int length) {
   return static_cast<int>(std::clamp(std::floor(position), 0.0, double(length - 1)));
 }
 
-// Source columns [spanBegin, spanBegin + count + 1) of row y as 32-bit
-// pixels, the fourth byte as stored (the pixel after the span only where
-// the row has it): in place where the row holds them so, else in `span`.
-// `scratch` holds what halving a source's row needs.
+// Source columns [spanBegin, spanBegin + count) of row y as 32-bit pixels,
+// the fourth byte as stored, and with `pairEnd` the pixel after the span
+// where the row has it: in place where the row holds them so, else in
+// `span`. `scratch` holds what halving a source's row needs.
 const uint8_t* LoadRow(const PixelSource& source, int y, int spanBegin, int count, uint8_t* span,
-                       uint8_t* scratch) {
+                       uint8_t* scratch, bool pairEnd) {
   if (source.halves) {
     HalveRowPart(*source.halves, y, spanBegin, count, span, scratch);
     return span;
   }
   const uint8_t* in = source.Row(y) + int64_t(spanBegin) * source.bytesPerPixel;
   if (source.bytesPerPixel == 4) {
-    if (spanBegin + count < source.width) return in;
+    if (!pairEnd || spanBegin + count < source.width) return in;
     std::memcpy(span, in, size_t(count) * 4);
     return span;
   }
@@ -338,21 +338,32 @@ void ClampToAlpha(uint8_t* row, int pixels) {
   }
 }
 
-// Both axes read one source pixel per display pixel: a plain copy.
+// Both axes read one source pixel per display pixel: a plain copy, of
+// whole runs where the columns read follow each other.
 void CopyPixels(const PixelSource& source, const AxisWeights& wx, const AxisWeights& wy,
                 uint8_t* dest, int64_t destStride) {
   const int width = static_cast<int>(wx.first.size());
+  const int spanBegin = wx.first.front();
+  const int spanCount = wx.first.back() + 1 - spanBegin;
+  const bool run = spanCount == width &&
+                   std::adjacent_find(wx.first.begin(), wx.first.end(), [](int a, int b) {
+                     return b != a + 1;
+                   }) == wx.first.end();
   ParallelRows(static_cast<int>(wy.first.size()), 64, [&](int begin, int end) {
+    std::vector<uint8_t> span(static_cast<size_t>(spanCount) * 4);
+    std::vector<uint8_t> scratch(
+        source.halves ? size_t(HalvingScratchBytes(*source.halves, spanCount)) : 0);
     for (int y = begin; y < end; ++y) {
-      const uint8_t* in = source.Row(wy.first[y]);
-      uint8_t* out = dest + destStride * y;
-      for (int x = 0; x < width; ++x, out += 4) {
-        const uint8_t* p = in + int64_t(wx.first[x]) * source.bytesPerPixel;
-        out[0] = p[0];
-        out[1] = p[1];
-        out[2] = p[2];
-        out[3] = (source.bytesPerPixel == 3 || source.opaque) ? 255 : p[3];
-      }
+      auto* out = reinterpret_cast<uint32_t*>(dest + destStride * y);
+      const auto* in = reinterpret_cast<const uint32_t*>(
+          LoadRow(source, wy.first[size_t(y)], spanBegin, spanCount, span.data(), scratch.data(),
+                  false));
+      if (run)
+        std::memcpy(out, in, size_t(width) * 4);
+      else
+        for (int x = 0; x < width; ++x) out[x] = in[wx.first[size_t(x)] - spanBegin];
+      if (source.opaque && source.bytesPerPixel == 4 && !source.halves)
+        for (int x = 0; x < width; ++x) out[x] |= 0xFF000000u;
     }
   });
 }
@@ -449,7 +460,7 @@ void Resample(const PixelSource& source, double scaleX, double scaleY, ResampleK
       ComputeAxisWeights(kernel, source.width, scaleX, rect.left(), rect.width());
   const AxisWeights wy =
       ComputeAxisWeights(kernel, source.height, scaleY, rect.top(), rect.height());
-  if (wx.taps == 1 && wy.taps == 1 && !source.halves) {
+  if (wx.taps == 1 && wy.taps == 1) {
     CopyPixels(source, wx, wy, dest, destStride);
     return;
   }
@@ -473,7 +484,7 @@ void Resample(const PixelSource& source, double scaleX, double scaleY, ResampleK
       const int top = wy.first[size_t(y)];
       // Windows only move down, so the ring holds every row still needed.
       for (next = std::max(next, top); next < top + ringRows; ++next) {
-        PairRow(LoadRow(source, next, spanBegin, spanCount, span.data(), scratch.data()),
+        PairRow(LoadRow(source, next, spanBegin, spanCount, span.data(), scratch.data(), true),
                 spanCount, source.opaque, pairs.data());
         HorizontalRow(pairs.data(), spanBegin, wx, paired,
                       ring.data() + size_t(next % ringRows) * values);

@@ -14,6 +14,10 @@ namespace iv {
 
 bool HasByteShuffle();
 bool HasWideVectors();
+// With `plain`, the loops take their 128-bit paths even where the processor
+// has more, as on a processor without them (the paths give the same
+// pixels, which the tests compare).
+void UsePlainVectorsOnly(bool plain);
 
 }  // namespace iv
 #endif

@@ -59,25 +59,25 @@ QImage WithAlpha(const TIVBitmap& bitmap) {
   return std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-// The frame a zoom-out by the view's own step would ask for while the view
-// shows the picture's own pixels over the whole client area: the same
-// picture point at the centre, as the zoom keeps it.
+// The frame of the zoomed picture a view at zoomX, zoomY placed as `place`
+// shows (device pixels, dpr of them to a logical pixel).
+FrameRequest RequestOf(uint64_t picture, double zoomX, double zoomY, double dpr,
+                       ResampleKernel kernel, const DevicePlace& place) {
+  return FrameRequest{picture, zoomX / 100.0 * dpr, zoomY / 100.0 * dpr, kernel,
+                      QRect(place.view, place.picturePlace.size())};
+}
+
+// The frame the view's next zoom-out step will show, while the view shows
+// the picture's own pixels over the whole client area.
 std::optional<FrameRequest> ZoomOutRequest(const TImageView& view, const ViewScene& scene,
                                            uint64_t picture) {
   const double scale = scene.zoomX / 100.0 * scene.dpr;
   if (scale != 1.0 || scene.zoomY != scene.zoomX || scene.picturePlace.size() != scene.client)
     return std::nullopt;
-  const double outScale = view.ZoomOutStep() / 100.0 * scene.dpr;
-  if (!(outScale < 1.0)) return std::nullopt;
-  auto place = [outScale](int viewOffset, int client, int pictureLength) {
-    const int zoomed = int(std::lround(pictureLength * outScale));
-    const double offset = std::round((viewOffset + client / 2.0) * outScale - client / 2.0);
-    return std::pair{int(std::clamp(offset, 0.0, double(std::max(0, zoomed - client)))),
-                     std::min(client, zoomed)};
-  };
-  const auto [x, width] = place(scene.view.x(), scene.client.width(), view.IVBitmap()->Width());
-  const auto [y, height] = place(scene.view.y(), scene.client.height(), view.IVBitmap()->Height());
-  return FrameRequest{picture, outScale, outScale, scene.kernel, QRect(x, y, width, height)};
+  const double zoom = view.ZoomOutStep();
+  if (!(zoom / 100.0 * scene.dpr < 1.0)) return std::nullopt;
+  return RequestOf(picture, zoom, zoom, scene.dpr, scene.kernel,
+                   DevicePlaceOf(view.ZoomPlacement(zoom, zoom), scene.client, scene.dpr));
 }
 
 // Where the overlays may have painted over the composed pixels: around the
@@ -121,9 +121,11 @@ bool ViewRenderer::BuildAhead(const TImageView& view, QSize client, double dpr) 
   constexpr int64_t kPixelsPerTurn = int64_t(1) << 20;
   constexpr int64_t kResampledPixelsPerTurn = kPixelsPerTurn / 4;
   if (fLevels.IsNull() || view.IsEmpty() || PictureKey(view) != fPictureKey) return false;
+  // The buffer first: the first zoom of either direction draws into it,
+  // and the system hands out its pages slowly at the first write.
   PrepareKernels();
-  if (fLevels.BuildAhead(kPixelsPerTurn)) return true;
   fFrames.PrepareRing(fShown.size());
+  if (fLevels.BuildAhead(kPixelsPerTurn)) return true;
   const std::optional<FrameRequest> zoomOut =
       ZoomOutRequest(view, Scene(view, client, dpr, QString(), QPoint()), fPictureKey);
   if (!zoomOut) return false;
@@ -184,13 +186,8 @@ const QImage& ViewRenderer::Render(const TImageView& view, QSize client, double 
   const FrameRows* frame = &noPicture;
   if (!scene.picturePlace.isEmpty()) {
     TakePicture(view);
-    FrameRequest request;
-    request.picture = fPictureKey;
-    request.scaleX = scene.zoomX / 100.0 * dpr;
-    request.scaleY = scene.zoomY / 100.0 * dpr;
-    request.kernel = scene.kernel;
-    request.rect = QRect(scene.view, scene.picturePlace.size());
-    frame = &fFrames.Render(fLevels, request);
+    frame = &fFrames.Render(fLevels, RequestOf(fPictureKey, scene.zoomX, scene.zoomY, dpr,
+                                               scene.kernel, {scene.view, scene.picturePlace}));
     params.pictureOpaque = fLevels.Opaque();
     params.band = scene.band;
     params.markOuter = scene.markOuter;

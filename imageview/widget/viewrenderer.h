@@ -47,11 +47,11 @@ class ViewRenderer {
   // Builds what the preview lacked, unless the view shows another picture
   // by now; the next Render draws at full quality.
   void CompletePreview(const TImageView& view);
-  // Spare time: builds the resampling kernels and a little more of the
-  // reduced copies a zoom-out of the picture drawn last would use, then
-  // readies the buffer of the zoomed-out frame and, while the view shows
-  // the picture's own pixels, draws a part of the frame the view's next
-  // zoom-out step will show (client and dpr as for Render). False when
+  // Spare time: builds the resampling kernels, readies the buffer of the
+  // frames drawn at other scales and builds a little more of the reduced
+  // copies a zoom-out of the picture drawn last would use, then, while the
+  // view shows the picture's own pixels, draws a part of the frame the
+  // view's next zoom-out step will show (client and dpr as for Render). False when
   // nothing is left to build, or the view shows another picture by now (its
   // next Render starts over).
   bool BuildAhead(const TImageView& view, QSize client, double dpr);

@@ -25,6 +25,14 @@ QRegion DeviceRegion(const QRegion& region, double dpr) {
 
 QRegion LogicalRegion(const QRegion& region, double dpr) { return DeviceRegion(region, 1.0 / dpr); }
 
+DevicePlace DevicePlaceOf(const TImageView::Placement& place, QSize client, double dpr) {
+  const QPoint view(ToDevice(place.viewX, dpr), ToDevice(place.viewY, dpr));
+  const QPoint pos(ToDevice(place.pictureOffsetX, dpr), ToDevice(place.pictureOffsetY, dpr));
+  const QSize zoomed(ToDevice(place.zoomedWidth, dpr), ToDevice(place.zoomedHeight, dpr));
+  return {view, QRect(pos, QSize(std::min(client.width() - pos.x(), zoomed.width() - view.x()),
+                                 std::min(client.height() - pos.y(), zoomed.height() - view.y())))};
+}
+
 ViewScene SceneOf(const TImageView& view, QSize client, double dpr, uint64_t pictureKey,
                   const QString& hint, QPoint hintPos) {
   ViewScene scene;
@@ -40,13 +48,9 @@ ViewScene SceneOf(const TImageView& view, QSize client, double dpr, uint64_t pic
   scene.zoomX = view.ZoomX();
   scene.zoomY = view.ZoomY();
   scene.kernel = KernelForFilter(view.ZoomFilter());
-  scene.view = QPoint(ToDevice(view.ViewX(), dpr), ToDevice(view.ViewY(), dpr));
-  const QPoint pos(ToDevice(view.PictureOffsetX(), dpr), ToDevice(view.PictureOffsetY(), dpr));
-  const QSize zoomed(ToDevice(view.ZoomedWidth(), dpr), ToDevice(view.ZoomedHeight(), dpr));
-  scene.picturePlace = QRect(pos, QSize(std::min(scene.client.width() - pos.x(),
-                                                 zoomed.width() - scene.view.x()),
-                                        std::min(scene.client.height() - pos.y(),
-                                                 zoomed.height() - scene.view.y())));
+  const DevicePlace place = DevicePlaceOf(view.CurrentPlacement(), scene.client, dpr);
+  scene.view = place.view;
+  scene.picturePlace = place.picturePlace;
   scene.selected = view.Selected();
   if (scene.selected) scene.band = MappingOf(view, dpr).ClientRect(BandOf(view));
   scene.markOuter = view.SelectionOptions() & ivsoMarkOuter;

@@ -3,6 +3,7 @@
 // change from one such state to another alters on the screen: the pixels
 // the picture's scrolling moves and the region that must be drawn again.
 
+#include "imageview/model/imageview.h"
 #include "imageview/model/ivtypes.h"
 #include "resampler.h"
 
@@ -16,8 +17,6 @@
 #include <cstdint>
 
 namespace iv {
-
-class TImageView;
 
 struct ViewScene {
   bool valid = false;  // false: nothing is known to be on the screen
@@ -41,6 +40,16 @@ struct ViewScene {
 
   bool operator==(const ViewScene&) const = default;
 };
+
+// Where a view placed as `place` (see TImageView::Placement) shows its
+// picture on a client area of `client` device pixels, dpr of them to a
+// logical pixel: the offsets into the zoomed picture and the client pixels
+// the picture covers.
+struct DevicePlace {
+  QPoint view;
+  QRect picturePlace;
+};
+DevicePlace DevicePlaceOf(const TImageView::Placement& place, QSize client, double dpr);
 
 // The scene of `view` in a client area of logical size `client` on a screen
 // with dpr device pixels to a logical one, with the drag hint `hint` at

@@ -242,15 +242,32 @@ TEST_F(KeysTest, KeypadZoomKeys) {
   }
 }
 
+struct ZoomInSightCase {
+  const char* name;
+  int pictureHeight;
+  int bandTop;
+  Qt::KeyboardModifiers modifiers;
+};
+
+// Keypad + (and Shift with it) brings the band into sight after the zoom:
+// a band out of sight before it, and a band in sight at 100 % near the
+// view's bottom edge, which the zoom about the view's centre pushes out.
 TEST_F(KeysTest, KeypadPlusBringsTheBandIntoSight) {
-  SetPicture(500, 1000, 734, 300);
-  SetBand(900, 33);
-  ASSERT_EQ(View().ViewY(), 0);
-  uint16_t key = vk::kAdd;
-  form->FormKeyUp(key, kNone);
-  const double k = 100.0 / View().ZoomY();
-  EXPECT_GE(900, View().ViewY() * k);
-  EXPECT_LE(933, (View().ViewY() + View().Height()) * k);
+  const ZoomInSightCase cases[] = {
+      {"band below the view", 1000, 900, kNone},
+      {"band at the view's bottom edge", 3000, 262, kNone},
+      {"band at the view's bottom edge, five percent more", 3000, 262, kShift},
+  };
+  for (const ZoomInSightCase& c : cases) {
+    SetPicture(500, c.pictureHeight, 734, 300);
+    SetBand(c.bandTop, 33);
+    ASSERT_EQ(View().ViewY(), 0) << c.name;
+    uint16_t key = vk::kAdd;
+    form->FormKeyUp(key, c.modifiers);
+    const double k = 100.0 / View().ZoomY();
+    EXPECT_GE(c.bandTop, View().ViewY() * k) << c.name;
+    EXPECT_LE(c.bandTop + 33, (View().ViewY() + View().Height()) * k) << c.name;
+  }
 }
 
 TEST_F(KeysTest, KeysGoByPhysicalKeyWhateverTheLayout) {

@@ -305,6 +305,43 @@ TEST_F(ViewTest, ZoomKeepsThePointUnderTheClientCentre) {
   EXPECT_EQ(view.ViewX(), view.MaxViewX());
 }
 
+// The placement a zoom is said to leave is the one it leaves: the offsets,
+// the client area (scroll bars coming or going) and the picture's corner,
+// at the picture's edges and where the zoomed picture no longer fills the
+// client area. The renderer draws the next zoom-out's frame ahead from it.
+TEST_F(ViewTest, ZoomPlacementIsWhereTheZoomPutsThePicture) {
+  struct Case {
+    const char* name;
+    int32_t width, height;  // the picture
+    int32_t viewX, viewY;   // at 100 %; -1: the largest offset
+    bool in;
+  };
+  const Case cases[] = {
+      {"in the middle", 3000, 2000, 900, 700, false},
+      {"at the top left", 3000, 2000, 0, 0, false},
+      {"at the bottom right", 3000, 2000, -1, -1, false},
+      {"scroll bars go", 600, 500, 60, 77, false},
+      {"one scroll bar goes", 1200, 440, 300, 41, false},
+      {"zoom-in in the middle", 3000, 2000, 900, 700, true},
+      {"zoom-in, scroll bars come", 480, 380, 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    view.ResetState();
+    view.SetBounds(500, 400);
+    Show(c.width, c.height);
+    view.SetViewX(c.viewX < 0 ? view.MaxViewX() : c.viewX);
+    view.SetViewY(c.viewY < 0 ? view.MaxViewY() : c.viewY);
+    const double zoom = c.in ? 125.0 : view.ZoomOutStep();
+    const TImageView::Placement said = view.ZoomPlacement(zoom, zoom);
+    view.SetZoom(zoom);
+    const TImageView::Placement now = view.CurrentPlacement();
+    EXPECT_EQ(said, now) << c.name << ": view " << said.viewX << "," << said.viewY << " against "
+                         << now.viewX << "," << now.viewY << ", client " << said.clientWidth
+                         << "x" << said.clientHeight << " against " << now.clientWidth << "x"
+                         << now.clientHeight;
+  }
+}
+
 TEST_F(ViewTest, ZoomGrid) {
   view.SetBounds(0, 0);  // no whole-picture stop
   Show(10, 10);

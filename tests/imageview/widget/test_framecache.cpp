@@ -1,5 +1,6 @@
 #include "imageview/widget/framecache.h"
 
+#include "imageview/widget/vectorunits.h"
 #include "widget_test_support.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +79,30 @@ TEST(FrameCache, ScrolledFramesEqualFullRedraws) {
           << "scale " << c.scale << " after step " << step.x() << "," << step.y();
     }
   }
+}
+
+// Frames of other sizes, one after another as zooms below the client's
+// size ask for them (narrower, shorter, scrolled, then larger than any
+// before), equal fresh ones: each size has its own rows in the ring.
+TEST(FrameCache, FramesOfEverySizeEqualFreshOnes) {
+  const QImage picture = NoisePicture(300, 220, 14, QImage::Format_BGR888);
+  PictureLevels levels;
+  levels.SetPicture(picture, true);
+  FrameCache cache;
+  cache.Render(levels, {1, 1.0, 1.0, ResampleKernel::Lanczos3, QRect(0, 0, 90, 70)});
+  cache.PrepareRing(QSize(90, 70));
+  const FrameRequest requests[] = {
+      {1, 0.75, 0.75, ResampleKernel::Lanczos3, QRect(20, 15, 90, 70)},
+      {1, 0.3, 0.3, ResampleKernel::Lanczos3, QRect(0, 0, 90, 66)},
+      {1, 0.25, 0.25, ResampleKernel::Lanczos3, QRect(0, 0, 75, 55)},
+      {1, 0.25, 0.25, ResampleKernel::Lanczos3, QRect(0, 4, 75, 51)},
+      {1, 0.2, 0.2, ResampleKernel::Lanczos3, QRect(0, 0, 60, 44)},
+      {1, 1.25, 1.25, ResampleKernel::Lanczos3, QRect(31, 17, 120, 90)},
+  };
+  for (const FrameRequest& request : requests)
+    EXPECT_EQ(Pixels(cache.Render(levels, request)), Fresh(picture, request))
+        << "scale " << request.scaleX << " size " << request.rect.width() << "x"
+        << request.rect.height();
 }
 
 TEST(FrameCache, AnotherPictureIsDrawnAfresh) {
@@ -170,8 +195,8 @@ TEST(FrameCache, NoPreviewIsDrawnAhead) {
 TEST(PictureLevels, LevelLeavesScaleBetweenHalfAndOne) {
   PictureLevels levels;
   levels.SetPicture(NoisePicture(600, 400, 1, QImage::Format_RGB32), true);
-  const std::pair<double, int> cases[] = {{4.0, 0},  {1.0, 0},  {0.5, 0},  {0.49, 1},
-                                          {0.25, 1}, {0.24, 2}, {0.01, 6}};
+  const std::pair<double, int> cases[] = {{4.0, 0},  {1.0, 0},  {0.51, 0}, {0.5, 1},  {0.49, 1},
+                                          {0.26, 1}, {0.25, 2}, {0.24, 2}, {0.01, 6}};
   for (const auto& [scale, level] : cases) EXPECT_EQ(levels.LevelFor(scale), level) << scale;
 }
 
@@ -301,11 +326,13 @@ class HalvedAsReadTest : public ::testing::TestWithParam<HalvedAsReadCase> {};
 TEST_P(HalvedAsReadTest, FramesEqualFramesFromTheBuiltCopy) {
   const HalvedAsReadCase& c = GetParam();
   const QImage picture = NoiseWithFourthByte(1501, 1451, c.format);
-  const double scale = 0.37;
-  const int shownWidth = int(std::ceil(1501 * scale));
-  const int shownHeight = int(std::ceil(1451 * scale));
-  const QPoint steps[] = {{0, 0}, {-9, -31}, {0, 17}, {-(shownWidth - 150), -(shownHeight - 100)}};
+  // At 50 % the copy is read pixel for pixel.
+  for (const double scale : {0.37, 0.5})
   for (const ResampleKernel kernel : {ResampleKernel::Lanczos3, ResampleKernel::Linear}) {
+    const int shownWidth = int(std::ceil(1501 * scale));
+    const int shownHeight = int(std::ceil(1451 * scale));
+    const QPoint steps[] = {
+        {0, 0}, {-9, -31}, {0, 17}, {-(shownWidth - 150), -(shownHeight - 100)}};
     PictureLevels lazy;
     lazy.SetPicture(picture, c.useAlpha);
     ASSERT_FALSE(lazy.QuickToReach(lazy.LevelFor(scale)));
@@ -322,8 +349,8 @@ TEST_P(HalvedAsReadTest, FramesEqualFramesFromTheBuiltCopy) {
       EXPECT_FALSE(cache.IsPreview());
       FrameCache warm;
       EXPECT_EQ(frame, Pixels(warm.Render(built, request)))
-          << c.name << " kernel " << int(kernel) << " at " << request.rect.x() << ","
-          << request.rect.y();
+          << c.name << " scale " << scale << " kernel " << int(kernel) << " at "
+          << request.rect.x() << "," << request.rect.y();
     }
     EXPECT_EQ(lazy.BuiltLevelUpTo(1), 0) << c.name;
   }
@@ -336,11 +363,61 @@ INSTANTIATE_TEST_SUITE_P(
                       HalvedAsReadCase{"32-bit with alpha", QImage::Format_ARGB32_Premultiplied,
                                        true}));
 
+// A zoom by a half, or a half of a half, shows the reduced copy's own
+// pixels, whichever kernel: the frame is a copy, not a resampling.
+TEST(FrameCache, ZoomByAPowerOfAHalfShowsTheReducedCopy) {
+  const QImage picture = NoisePicture(411, 303, 12, QImage::Format_BGR888);
+  PictureLevels levels;
+  levels.SetPicture(picture, true);
+  for (const ResampleKernel kernel : {ResampleKernel::Lanczos3, ResampleKernel::Linear})
+    for (const auto& [scale, k] : {std::pair{0.5, 1}, std::pair{0.25, 2}}) {
+      const QRect rect(7, 5, int(411 * scale) - 9, int(303 * scale) - 8);
+      const QImage frame = Fresh(picture, {1, scale, scale, kernel, rect});
+      const PixelSource& level = levels.Level(k);
+      for (int y = 0; y < rect.height(); ++y)
+        for (int x = 0; x < rect.width(); ++x)
+          for (int c = 0; c < 4; ++c)
+            ASSERT_EQ(frame.constScanLine(y)[x * 4 + c],
+                      Channel(level, rect.x() + x, rect.y() + y, c))
+                << "scale " << scale << " kernel " << int(kernel) << " at " << x << "," << y;
+    }
+}
+
+#ifdef QV_WIDE_VECTORS
+// The 256-bit loops give the pixels of the 128-bit ones, to the bit: frames
+// enlarged, reduced from the picture and from its halved copies (their
+// halving included), for every kind of picture and odd sizes that leave
+// tails to the loops.
+TEST(FrameCache, WideVectorsGiveThePlainPixels) {
+  if (!HasWideVectors()) GTEST_SKIP() << "the processor has no 256-bit vectors";
+  struct Case {
+    const char* name;
+    QImage::Format format;
+  };
+  const Case cases[] = {{"24-bit", QImage::Format_BGR888},
+                        {"32-bit", QImage::Format_RGB32},
+                        {"32-bit with alpha", QImage::Format_ARGB32_Premultiplied}};
+  for (const Case& c : cases) {
+    const QImage picture = NoiseWithFourthByte(413, 307, c.format);
+    for (const ResampleKernel kernel : {ResampleKernel::Lanczos3, ResampleKernel::Linear})
+      for (const double scale : {2.5, 1.25, 0.75, 0.5, 0.37, 0.2}) {
+        const FrameRequest request{1, scale, scale, kernel,
+                                   QRect(3, 1, int(413 * scale) - 5, int(307 * scale) - 2)};
+        UsePlainVectorsOnly(true);
+        const QImage plain = Fresh(picture, request);
+        UsePlainVectorsOnly(false);
+        EXPECT_EQ(Fresh(picture, request), plain)
+            << c.name << " kernel " << int(kernel) << " scale " << scale;
+      }
+  }
+}
+#endif
+
 TEST(FrameCache, ReductionFromHalvingsStaysCloseToDirectLanczos) {
   // A reduced copy must stand for the picture at the same place: a shift by
   // half a pixel would show on the slow gradients.
   const QImage picture = SmoothPicture(800, 600, QImage::Format_BGR888);
-  for (const double scale : {0.37, 0.2, 0.09}) {
+  for (const double scale : {0.5, 0.37, 0.25, 0.2, 0.09}) {
     const QRect rect(3, 5, int(800 * scale) - 6, int(600 * scale) - 10);
     FrameRequest request{1, scale, scale, ResampleKernel::Lanczos3, rect};
     const QImage viaLevels = Fresh(picture, request);

@@ -110,5 +110,22 @@ TEST_F(HiDpiTest, AScrollingStepEqualsAFreshDrawing) {
   }
 }
 
+// A scroll moves the pixels already drawn by as many device pixels as the
+// screen's move: a paint while painting is locked shows the scrolled view,
+// to the last device row and column.
+TEST_F(HiDpiTest, PixelsMovedByAScrollAreTheScrolledViews) {
+  widgettest::Load(*widget, widgettest::NoisePicture(900, 1200, 31, QImage::Format_RGB32));
+  View().Select(0, 300, 899, 333);
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  const QPoint steps[] = {{0, 57}, {0, 1}, {0, -40}, {13, 0}, {-1, 0}, {-7, 21}};
+  for (const QPoint step : steps) {
+    View().SetViewX(View().ViewX() + step.x());
+    View().SetViewY(View().ViewY() + step.y());
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    const QImage locked = widgettest::OnScreenWhileLocked(*widget);
+    ASSERT_EQ(locked, widgettest::Drawn(*widget)) << "step " << step.x() << ", " << step.y();
+  }
+}
+
 }  // namespace
 }  // namespace iv
