@@ -106,9 +106,8 @@ std::optional<FirstFrame> LearnFirstFrame(const bench::TScreenProgram& f) {
   const QRect area(f.server.ScreenRect().center() - QPoint(32, 32), QSize(64, 64));
   f.server.WaitUntilStill(200ms, 5s);
   const std::vector<uint32_t> empty = f.server.Grab(area);
-  const auto run = f.Start();
-  std::this_thread::sleep_for(300ms);
-  if (!f.server.WaitUntilStill(700ms, 20s)) return std::nullopt;
+  const auto run = f.StartSettled();
+  if (!run) return std::nullopt;
   FirstFrame frame{area, f.server.Grab(area)};
   if (frame.pixels == empty) return std::nullopt;
   return frame;
@@ -133,9 +132,8 @@ void BM_ZoomKeyReleaseToFinalFrame(benchmark::State& state) {
   for (auto _ : state) {
     for (int round = 0; round < kWalkRounds; ++round) {
       const int w = round % 2;
-      const auto run = f.Start();
-      std::this_thread::sleep_for(300ms);
-      if (!f.server.WaitUntilStill(700ms, 20s)) {
+      const auto run = f.StartSettled();
+      if (!run) {
         state.SkipWithError("the program's window did not settle");
         return;
       }
