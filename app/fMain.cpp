@@ -15,6 +15,7 @@
 #include "platform/stepsound.h"
 #include "skin/columnmenu.h"
 #include "skin/framelessresizer.h"
+#include "skin/joinedrepaint.h"
 #include "skin/skinpanel.h"
 #include "skin/textfit.h"
 #include "skin/titlebar.h"
@@ -475,6 +476,18 @@ bool TMainForm::event(QEvent* event) {
         fFileTypeRegistration =
             std::make_unique<platform::TChartFileTypeRegistration>(ProgramIcon(64));
     });
+  }
+  // Before the window paints what waits: a caption and the view changed by
+  // the same key are painted, and reach the screen, as one rectangle; with
+  // the view go its scroll bars, which change with it.
+  if (event->type() == QEvent::UpdateRequest) {
+    const QRegion pending =
+        TitleBar1->PendingRepaint().translated(TitleBar1->mapTo(this, QPoint())) +
+        ImageView1->PendingRepaint().translated(ImageView1->viewport()->mapTo(this, QPoint()));
+    if (const std::optional<QRect> joined = skin::JoinedRepaint(pending)) {
+      const QRect view(ImageView1->mapTo(this, QPoint()), ImageView1->size());
+      update(joined->intersects(view) ? joined->united(view) : *joined);
+    }
   }
   return QWidget::event(event);
 }

@@ -114,6 +114,7 @@ void TTitleBar::ItemChanged(const TTitleBarItem& changed) {
     const QRect was = i < before.size() ? before[i] : QRect();
     if (fItemRects[i] != was || fItems[i].get() == &changed) dirty += QRegion(was) + fItemRects[i];
   }
+  fPendingRepaint += dirty;
   update(dirty);
 }
 
@@ -169,6 +170,7 @@ void TTitleBar::Relayout() {
 }
 
 void TTitleBar::paintEvent(QPaintEvent* event) {
+  fPendingRepaint -= event->region();
   QPainter painter(this);
   painter.fillRect(rect(), palette().window());
   painter.setPen(QColor(0xD0, 0xD0, 0xD0));

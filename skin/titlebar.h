@@ -9,6 +9,7 @@
 // way in the order of their ranks (see barfit.h); shown items never overlap.
 
 #include <QFont>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 
@@ -76,6 +77,8 @@ class TTitleBar : public QWidget {
   // Clicks an item as the mouse would: a drop-down opens its menu under it,
   // a button runs its OnClick.
   void ClickItem(int index);
+  // What a changed item asked to paint again and is not painted yet.
+  const QRegion& PendingRepaint() const { return fPendingRepaint; }
 
   QSize sizeHint() const override;
 
@@ -104,6 +107,7 @@ class TTitleBar : public QWidget {
 
   std::vector<std::unique_ptr<TTitleBarItem>> fItems;
   std::vector<QRect> fItemRects;
+  QRegion fPendingRepaint;
   QToolButton* fMinimize = nullptr;
   QToolButton* fMaximize = nullptr;
   QToolButton* fClose = nullptr;

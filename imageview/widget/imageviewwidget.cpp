@@ -91,11 +91,17 @@ void TImageViewWidget::RepaintChanges() {
   if (!change.scroll.isNull()) {
     fRenderer->Scroll(change.scroll * dpr);
     viewport()->scroll(change.scroll.x(), change.scroll.y());
+    // The moved pixels reach the screen with the repaint.
+    fPendingRepaint += viewport()->rect();
   }
-  if (!change.region.isEmpty()) viewport()->update(change.region);
+  if (!change.region.isEmpty()) {
+    fPendingRepaint += change.region;
+    viewport()->update(change.region);
+  }
 }
 
 void TImageViewWidget::paintEvent(QPaintEvent* event) {
+  fPendingRepaint -= event->region();
   QPainter painter(viewport());
   if (fView->PaintLockCount() > 0) {
     // Locked: the view keeps showing what it showed before.

@@ -28,6 +28,9 @@ class TImageViewWidget : public QAbstractScrollArea {
   // Lets go of what the view keeps to draw the picture quickly (reduced
   // copies, frames), as the window closes; a later paint builds it again.
   void ReleaseDisplayCopies();
+  // What the view asked to paint again (its viewport's coordinates) and is
+  // not painted yet.
+  const QRegion& PendingRepaint() const { return fPendingRepaint; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -64,6 +67,7 @@ class TImageViewWidget : public QAbstractScrollArea {
   // Builds the reduced copies of a picture drawn while nothing else waits.
   QTimer fBuildAhead;
   bool fFullQualityScheduled = false;
+  QRegion fPendingRepaint;
   ViewScene fRequested;  // the scene the screen shows once the asked-for repaints are done
 };
 

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QPaintEvent>
 #include <QTest>
 #include <QToolButton>
 
@@ -240,6 +241,52 @@ TEST_F(KeysTest, KeypadZoomKeys) {
     EXPECT_EQ(form->TitleBar1->Items(app::TMainForm::kZoomItem).Caption(),
               QString::fromLatin1(c.caption).replace(QLatin1Char('.'), point));
   }
+}
+
+// Records what the window's widgets paint, in the window's coordinates.
+class PaintedArea : public QObject {
+ public:
+  explicit PaintedArea(QWidget& window) : fWindow(window) {
+    window.installEventFilter(this);
+    for (QWidget* child : window.findChildren<QWidget*>()) child->installEventFilter(this);
+  }
+  QRegion painted;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      auto* widget = static_cast<QWidget*>(watched);
+      painted += static_cast<QPaintEvent*>(event)->region().translated(
+          widget->mapTo(&fWindow, QPoint()));
+    }
+    return false;
+  }
+
+ private:
+  QWidget& fWindow;
+};
+
+// A zoom changes the zoom caption and the whole view: the window paints
+// them with what lies between them, one rectangle that the window system
+// shows at once, not the caption over the old view first.
+TEST_F(KeysTest, ZoomPaintsCaptionAndViewAsOneRectangle) {
+  form->resize(900, 600);
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  QTest::qWait(50);
+  PaintedArea area(*form);
+  uint16_t key = vk::kAdd;
+  form->FormKeyUp(key, kNone);
+  QTest::qWait(50);
+  const skin::TTitleBar& bar = *form->TitleBar1;
+  const QRect caption =
+      bar.ItemRect(app::TMainForm::kZoomItem).translated(bar.mapTo(form.get(), QPoint()));
+  const QWidget& viewport = *form->ImageView1->viewport();
+  const QRect view = viewport.rect().translated(viewport.mapTo(form.get(), QPoint()));
+  ASSERT_FALSE(caption.isEmpty());
+  const QRegion left = QRegion(caption.united(view)) - area.painted;
+  EXPECT_TRUE(left.isEmpty()) << "not painted around (" << left.boundingRect().x() << ", "
+                              << left.boundingRect().y() << ")";
 }
 
 struct ZoomInSightCase {
