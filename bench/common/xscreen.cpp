@@ -1,5 +1,7 @@
 #include "bench/common/xscreen.h"
 
+#include "bench/common/framepieces.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -179,16 +181,10 @@ void TXServer::ForgetChanges() const {
 }
 
 void TXServer::CountFrame() const {
-  QRegion changed;
-  for (const QRegion& batch : fChangeBatches) changed += batch;
   ++fFrames;
-  for (const QRegion& batch : fChangeBatches) {
-    if (batch != changed) {
-      ++fFramesInPieces;
-      return;
-    }
-  }
+  if (CameInPieces(fChangeBatches)) ++fFramesInPieces;
 }
+
 
 std::optional<Clock::time_point> TXServer::LastChange() const {
   TakeChanges();

@@ -50,11 +50,8 @@ class TXServer {
   // reached the benchmark (read with every Grab); nothing without one.
   std::optional<Clock::time_point> LastChange() const;
   // Counts a frame that a key led to, its changes being those reported
-  // since ForgetChanges. It reached the screen in more than one piece when
-  // what came with one reply of the server (a Grab) left out part of the
-  // area all of them changed: the screen then showed part of the old view
-  // and part of the new one. A frame drawn twice whole (a preview, then the
-  // full quality) is one piece each time.
+  // since ForgetChanges, each batch of them what came with one reply of
+  // the server (a Grab); see CameInPieces.
   void CountFrame() const;
   // Frames counted, and those of them that came in more than one piece.
   int Frames() const { return fFrames; }
