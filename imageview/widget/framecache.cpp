@@ -130,6 +130,10 @@ class FrameCache::RingFrame : public FrameRows {
   }
 
   bool IsPreview() const { return fPreview; }
+  // The ring holds pixels of `request`'s scale (some may be pending).
+  bool HoldsScaleOf(const FrameRequest& request) const {
+    return fValid && request.SameScaleAs(fLast);
+  }
   void CompletePreview(PictureLevels& levels) {
     if (fPreview) levels.ReadOnDemand(fMissingLevel);
   }
@@ -195,11 +199,16 @@ class FrameCache::RingFrame : public FrameRows {
 };
 
 FrameCache::FrameCache()
-    : fRing(std::make_unique<RingFrame>()), fDirect(std::make_unique<PictureFrame>()) {}
+    : fRing(std::make_unique<RingFrame>()),
+      fSpare(std::make_unique<RingFrame>()),
+      fDirect(std::make_unique<PictureFrame>()) {}
 
 FrameCache::~FrameCache() = default;
 
-void FrameCache::Clear() { fRing->Clear(); }
+void FrameCache::Clear() {
+  fRing->Clear();
+  fSpare->Clear();
+}
 
 void FrameCache::PrepareRing(QSize client) {
   if (!fRingShown && fDirect->Rect().size() == client) fRing->Prepare(client);
@@ -209,10 +218,13 @@ bool FrameCache::DrawAhead(PictureLevels& levels, const FrameRequest& request, i
   const bool readable =
       request.kernel == ResampleKernel::Nearest ||
       levels.Readable(levels.LevelFor(std::min(request.scaleX, request.scaleY)));
-  if (fRingShown || !readable || request.rect.isEmpty()) return false;
-  fRing->Take(levels, request);
-  fRing->DrawPending(levels, fRing->NextPendingRows(rows));
-  return fRing->Pending();
+  if (!readable || request.rect.isEmpty() || (fRingShown && fRing->HoldsScaleOf(request)))
+    return false;
+  // The ring shown keeps its pixels: the frame is drawn ahead into the other.
+  RingFrame& ring = fRingShown ? *fSpare : *fRing;
+  ring.Take(levels, request);
+  ring.DrawPending(levels, ring.NextPendingRows(rows));
+  return ring.Pending();
 }
 
 bool FrameCache::IsPreview() const { return fRingShown && fRing->IsPreview(); }
@@ -229,6 +241,7 @@ const FrameRows& FrameCache::Render(PictureLevels& levels, const FrameRequest& r
     fRingShown = false;
     return *fDirect;
   }
+  if (!fRing->HoldsScaleOf(request) && fSpare->HoldsScaleOf(request)) std::swap(fRing, fSpare);
   fRing->Take(levels, request);
   fRing->DrawPending(levels, request.rect);
   fRingShown = true;
