@@ -1,5 +1,6 @@
 #include "framecache.h"
 
+#include "imagememory.h"
 #include "parallelrows.h"
 
 #include <algorithm>
@@ -111,15 +112,14 @@ class FrameCache::RingFrame : public FrameRows {
     fPreview = false;
     fPending = QRegion();
     fBuffer = QImage();
-    fMemory.reset();
-    fCapacity = 0;
+    fMemory.Clear();
   }
 
   // Memory for a buffer of `size`, touched (on several threads: the system
   // hands out the pages at the first write, a few microseconds each),
   // unless the ring has as much already. Nothing in it counts as drawn.
   void Prepare(QSize size) {
-    if (size.isEmpty() || BytesFor(size) <= fCapacity) return;
+    if (fMemory.Holds(size)) return;
     Resize(size);
     fValid = false;
     fPreview = false;
@@ -172,19 +172,11 @@ class FrameCache::RingFrame : public FrameRows {
     }
   }
 
-  static size_t BytesFor(QSize size) { return size_t(size.width()) * 4 * size_t(size.height()); }
-
   // The buffer at `size`, in the memory it has when that is enough: frames
   // of other sizes (a zoom below the size of the client area) reuse the
   // pages already handed out.
   void Resize(QSize size) {
-    if (BytesFor(size) > fCapacity) {
-      fCapacity = BytesFor(size);
-      fBuffer = QImage();
-      fMemory = std::make_unique_for_overwrite<uint8_t[]>(fCapacity);
-    }
-    fBuffer = QImage(fMemory.get(), size.width(), size.height(), size.width() * 4,
-                     QImage::Format_ARGB32_Premultiplied);
+    fBuffer = fMemory.Image(size, QImage::Format_ARGB32_Premultiplied);
   }
 
   FrameRequest fLast;
@@ -194,8 +186,7 @@ class FrameCache::RingFrame : public FrameRows {
   QPoint fOrigin;  // the display pixel at the buffer's first row and column
   QRegion fPending;  // display pixels of the rectangle not drawn yet
   QImage fBuffer;    // over fMemory
-  std::unique_ptr<uint8_t[]> fMemory;
-  size_t fCapacity = 0;  // bytes of fMemory
+  ImageMemory fMemory;
 };
 
 FrameCache::FrameCache()

@@ -174,7 +174,7 @@ const QImage& ViewRenderer::Render(const TImageView& view, QSize client, double 
   QRegion region = DeviceRegion(asked, dpr);
   if (fShown.size() != scene.client || fShown.devicePixelRatio() != dpr) {
     // Opaque pixels: drawing the image onto the window is a plain copy.
-    fShown = QImage(scene.client, QImage::Format_RGB32);
+    fShown = fShownMemory.Image(scene.client, QImage::Format_RGB32);
     fShown.setDevicePixelRatio(dpr);
     region = QRect(QPoint(0, 0), scene.client);
   }

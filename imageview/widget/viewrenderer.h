@@ -9,6 +9,7 @@
 
 #include "framecache.h"
 #include "framecopy.h"
+#include "imagememory.h"
 #include "picturelevels.h"
 #include "viewscene.h"
 
@@ -68,7 +69,8 @@ class ViewRenderer {
   double fZoomDrawn = 0.0;  // the zoom of the last picture drawn
   bool fZoomingIn = false;  // that zoom was reached by zooming in
   QImage fPicture;  // the picture with its alpha channel merged in, when shown so
-  QImage fShown;
+  ImageMemory fShownMemory;  // kept when the client area changes size
+  QImage fShown;             // over fShownMemory
 };
 
 }  // namespace iv

@@ -1,0 +1,20 @@
+#include "imagememory.h"
+
+namespace iv {
+
+QImage ImageMemory::Image(QSize size, QImage::Format format) {
+  if (size.isEmpty()) return QImage();
+  if (!Holds(size)) {
+    fMemory.reset();
+    fCapacity = BytesFor(size);
+    fMemory = std::make_unique_for_overwrite<uint8_t[]>(fCapacity);
+  }
+  return QImage(fMemory.get(), size.width(), size.height(), size.width() * 4, format);
+}
+
+void ImageMemory::Clear() {
+  fMemory.reset();
+  fCapacity = 0;
+}
+
+}  // namespace iv
