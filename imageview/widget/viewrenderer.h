@@ -34,7 +34,9 @@ class ViewRenderer {
   const QImage& Render(const TImageView& view, QSize client, double dpr, const QString& hint,
                        QPoint hintPos, const QRegion& region,
                        const WindowImage* window = nullptr);
-  // The image drawn last.
+  // The image drawn last. Its pixels lie in memory the renderer keeps and
+  // draws the next frames into: a copy that must outlast the next Render
+  // is a deep one (QImage::copy).
   const QImage& Shown() const { return fShown; }
   // Moves the pixels of the image by delta device pixels, as the screen's
   // are moved; the strip uncovered keeps no meaning until it is drawn.
