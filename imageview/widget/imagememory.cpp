@@ -2,13 +2,15 @@
 
 namespace iv {
 
+void ImageMemory::Reserve(QSize size) {
+  if (Holds(size)) return;
+  fCapacity = BytesFor(size);
+  fMemory = std::make_unique_for_overwrite<uint8_t[]>(fCapacity);
+}
+
 QImage ImageMemory::Image(QSize size, QImage::Format format) {
   if (size.isEmpty()) return QImage();
-  if (!Holds(size)) {
-    fMemory.reset();
-    fCapacity = BytesFor(size);
-    fMemory = std::make_unique_for_overwrite<uint8_t[]>(fCapacity);
-  }
+  Reserve(size);
   return QImage(fMemory.get(), size.width(), size.height(), size.width() * 4, format);
 }
 

@@ -20,6 +20,8 @@ class ImageMemory {
   // grows when it is too small; the previous image's pixels keep no
   // meaning. The memory lives until Clear, or until it grows.
   QImage Image(QSize size, QImage::Format format);
+  // Grows the memory to hold an image of `size`, for images to come.
+  void Reserve(QSize size);
   // The memory holds an image of `size` without growing.
   bool Holds(QSize size) const { return BytesFor(size) <= fCapacity; }
   void Clear();

@@ -173,7 +173,13 @@ const QImage& ViewRenderer::Render(const TImageView& view, QSize client, double 
   const ViewScene scene = Scene(view, client, dpr, hint, hintPos);
   QRegion region = DeviceRegion(asked, dpr);
   if (fShown.size() != scene.client || fShown.devicePixelRatio() != dpr) {
-    // Opaque pixels: drawing the image onto the window is a plain copy.
+    // Room for the client area without scroll bars, which a zoom may take
+    // away or bring back. Opaque pixels: drawing the image onto the window
+    // is a plain copy.
+    fShownMemory.Reserve(DeviceRegion(QRect(0, 0, view.Width(), view.Height()), dpr)
+                             .boundingRect()
+                             .size()
+                             .expandedTo(scene.client));
     fShown = fShownMemory.Image(scene.client, QImage::Format_RGB32);
     fShown.setDevicePixelRatio(dpr);
     region = QRect(QPoint(0, 0), scene.client);

@@ -81,19 +81,21 @@ TEST(ViewMemory, ShowingAPictureKeepsNoMoreThanTheCapCountsForIt) {
   }
 }
 
-// A client area that changes size and back (a scroll bar coming and going
-// with a zoom) is drawn in the memory of the image drawn before: nothing as
-// large as the image is allocated again.
+// A client area that changes size (scroll bars going and coming with a
+// zoom, up to the view's whole area without them) is drawn in the memory
+// of the image drawn first: nothing as large as the image is allocated
+// again.
 TEST(ViewMemory, AClientAreaThatChangesSizeKeepsTheImageMemory) {
   TImageView view;
   view.SetBounds(kClient.width(), kClient.height());
   MakePicture(*view.IVBitmap(), TIVPixelFormat::iv24RGB, false);
   view.Update();
   ViewRenderer renderer;
-  DrawSettled(renderer, view);
+  const QSize withBars = kClient - QSize(17, 17);
+  renderer.Render(view, withBars, 1.0, QString(), QPoint(), QRect(QPoint(0, 0), withBars));
   const int64_t before = HeapBytes();
   ResetHeapPeak();
-  for (const QSize client : {kClient - QSize(17, 0), kClient - QSize(0, 17), kClient}) {
+  for (const QSize client : {kClient - QSize(17, 0), kClient, kClient - QSize(0, 17), withBars}) {
     renderer.Render(view, client, 1.0, QString(), QPoint(), QRect(QPoint(0, 0), client));
     EXPECT_EQ(renderer.Shown().size(), client);
   }
