@@ -314,10 +314,12 @@ static double WholePictureStop(double whole, double from, double to) {
   return to;
 }
 
-void TImageView::ZoomIn() {
+double TImageView::ZoomInStep() const {
   const double z = fZoomX;
-  SetZoom(WholePictureStop(WholePictureZoom(), z, GridStep(z, true)));
+  return WholePictureStop(WholePictureZoom(), z, GridStep(z, true));
 }
+
+void TImageView::ZoomIn() { SetZoom(ZoomInStep()); }
 
 double TImageView::ZoomOutStep() const {
   const double z = fZoomX;

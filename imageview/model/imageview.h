@@ -122,7 +122,8 @@ class TImageView : public QObject {
   // whole-picture stop.
   void ZoomIn();
   void ZoomOut();
-  // The zoom ZoomOut sets.
+  // The zooms ZoomIn and ZoomOut set.
+  double ZoomInStep() const;
   double ZoomOutStep() const;
   // The zoom at which the whole picture fits the outer size.
   double WholePictureZoom() const;

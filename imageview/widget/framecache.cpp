@@ -1,5 +1,6 @@
 #include "framecache.h"
 
+#include "imagememory.h"
 #include "parallelrows.h"
 
 #include <algorithm>
@@ -111,15 +112,14 @@ class FrameCache::RingFrame : public FrameRows {
     fPreview = false;
     fPending = QRegion();
     fBuffer = QImage();
-    fMemory.reset();
-    fCapacity = 0;
+    fMemory.Clear();
   }
 
   // Memory for a buffer of `size`, touched (on several threads: the system
   // hands out the pages at the first write, a few microseconds each),
   // unless the ring has as much already. Nothing in it counts as drawn.
   void Prepare(QSize size) {
-    if (size.isEmpty() || BytesFor(size) <= fCapacity) return;
+    if (fMemory.Holds(size)) return;
     Resize(size);
     fValid = false;
     fPreview = false;
@@ -130,6 +130,10 @@ class FrameCache::RingFrame : public FrameRows {
   }
 
   bool IsPreview() const { return fPreview; }
+  // The ring holds pixels of `request`'s scale (some may be pending).
+  bool HoldsScaleOf(const FrameRequest& request) const {
+    return fValid && request.SameScaleAs(fLast);
+  }
   void CompletePreview(PictureLevels& levels) {
     if (fPreview) levels.ReadOnDemand(fMissingLevel);
   }
@@ -168,19 +172,11 @@ class FrameCache::RingFrame : public FrameRows {
     }
   }
 
-  static size_t BytesFor(QSize size) { return size_t(size.width()) * 4 * size_t(size.height()); }
-
   // The buffer at `size`, in the memory it has when that is enough: frames
   // of other sizes (a zoom below the size of the client area) reuse the
   // pages already handed out.
   void Resize(QSize size) {
-    if (BytesFor(size) > fCapacity) {
-      fCapacity = BytesFor(size);
-      fBuffer = QImage();
-      fMemory = std::make_unique_for_overwrite<uint8_t[]>(fCapacity);
-    }
-    fBuffer = QImage(fMemory.get(), size.width(), size.height(), size.width() * 4,
-                     QImage::Format_ARGB32_Premultiplied);
+    fBuffer = fMemory.Image(size, QImage::Format_ARGB32_Premultiplied);
   }
 
   FrameRequest fLast;
@@ -190,16 +186,20 @@ class FrameCache::RingFrame : public FrameRows {
   QPoint fOrigin;  // the display pixel at the buffer's first row and column
   QRegion fPending;  // display pixels of the rectangle not drawn yet
   QImage fBuffer;    // over fMemory
-  std::unique_ptr<uint8_t[]> fMemory;
-  size_t fCapacity = 0;  // bytes of fMemory
+  ImageMemory fMemory;
 };
 
 FrameCache::FrameCache()
-    : fRing(std::make_unique<RingFrame>()), fDirect(std::make_unique<PictureFrame>()) {}
+    : fRing(std::make_unique<RingFrame>()),
+      fSpare(std::make_unique<RingFrame>()),
+      fDirect(std::make_unique<PictureFrame>()) {}
 
 FrameCache::~FrameCache() = default;
 
-void FrameCache::Clear() { fRing->Clear(); }
+void FrameCache::Clear() {
+  fRing->Clear();
+  fSpare->Clear();
+}
 
 void FrameCache::PrepareRing(QSize client) {
   if (!fRingShown && fDirect->Rect().size() == client) fRing->Prepare(client);
@@ -209,10 +209,13 @@ bool FrameCache::DrawAhead(PictureLevels& levels, const FrameRequest& request, i
   const bool readable =
       request.kernel == ResampleKernel::Nearest ||
       levels.Readable(levels.LevelFor(std::min(request.scaleX, request.scaleY)));
-  if (fRingShown || !readable || request.rect.isEmpty()) return false;
-  fRing->Take(levels, request);
-  fRing->DrawPending(levels, fRing->NextPendingRows(rows));
-  return fRing->Pending();
+  if (!readable || request.rect.isEmpty() || (fRingShown && fRing->HoldsScaleOf(request)))
+    return false;
+  // The ring shown keeps its pixels: the frame is drawn ahead into the other.
+  RingFrame& ring = fRingShown ? *fSpare : *fRing;
+  ring.Take(levels, request);
+  ring.DrawPending(levels, ring.NextPendingRows(rows));
+  return ring.Pending();
 }
 
 bool FrameCache::IsPreview() const { return fRingShown && fRing->IsPreview(); }
@@ -229,6 +232,7 @@ const FrameRows& FrameCache::Render(PictureLevels& levels, const FrameRequest& r
     fRingShown = false;
     return *fDirect;
   }
+  if (!fRing->HoldsScaleOf(request) && fSpare->HoldsScaleOf(request)) std::swap(fRing, fSpare);
   fRing->Take(levels, request);
   fRing->DrawPending(levels, request.rect);
   fRingShown = true;

@@ -9,6 +9,7 @@
 
 #include "framecache.h"
 #include "framecopy.h"
+#include "imagememory.h"
 #include "picturelevels.h"
 #include "viewscene.h"
 
@@ -33,7 +34,9 @@ class ViewRenderer {
   const QImage& Render(const TImageView& view, QSize client, double dpr, const QString& hint,
                        QPoint hintPos, const QRegion& region,
                        const WindowImage* window = nullptr);
-  // The image drawn last.
+  // The image drawn last. Its pixels lie in memory the renderer keeps and
+  // draws the next frames into: a copy that must outlast the next Render
+  // is a deep one (QImage::copy).
   const QImage& Shown() const { return fShown; }
   // Moves the pixels of the image by delta device pixels, as the screen's
   // are moved; the strip uncovered keeps no meaning until it is drawn.
@@ -49,11 +52,11 @@ class ViewRenderer {
   void CompletePreview(const TImageView& view);
   // Spare time: builds the resampling kernels, readies the buffer of the
   // frames drawn at other scales and builds a little more of the reduced
-  // copies a zoom-out of the picture drawn last would use, then, while the
-  // view shows the picture's own pixels, draws a part of the frame the
-  // view's next zoom-out step will show (client and dpr as for Render). False when
-  // nothing is left to build, or the view shows another picture by now (its
-  // next Render starts over).
+  // copies a zoom-out of the picture drawn last would use, then draws a
+  // part of the frame the view's next zoom step will show (client and dpr
+  // as for Render): a step the same way as the last change of zoom drawn,
+  // out before any. False when nothing is left to build, or the view shows
+  // another picture by now (its next Render starts over).
   bool BuildAhead(const TImageView& view, QSize client, double dpr);
   // Lets go of the reduced copies, the frames kept and the copy of a picture
   // with alpha; the next Render takes the picture again.
@@ -65,8 +68,11 @@ class ViewRenderer {
   PictureLevels fLevels;
   FrameCache fFrames;
   uint64_t fPictureKey = 0;
+  double fZoomDrawn = 0.0;  // the zoom of the last picture drawn
+  bool fZoomingIn = false;  // that zoom was reached by zooming in
   QImage fPicture;  // the picture with its alpha channel merged in, when shown so
-  QImage fShown;
+  ImageMemory fShownMemory;  // kept when the client area changes size
+  QImage fShown;             // over fShownMemory
 };
 
 }  // namespace iv

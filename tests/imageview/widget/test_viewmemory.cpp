@@ -81,6 +81,28 @@ TEST(ViewMemory, ShowingAPictureKeepsNoMoreThanTheCapCountsForIt) {
   }
 }
 
+// A client area that changes size (scroll bars going and coming with a
+// zoom, up to the view's whole area without them) is drawn in the memory
+// of the image drawn first: nothing as large as the image is allocated
+// again.
+TEST(ViewMemory, AClientAreaThatChangesSizeKeepsTheImageMemory) {
+  TImageView view;
+  view.SetBounds(kClient.width(), kClient.height());
+  MakePicture(*view.IVBitmap(), TIVPixelFormat::iv24RGB, false);
+  view.Update();
+  ViewRenderer renderer;
+  const QSize withBars = kClient - QSize(17, 17);
+  renderer.Render(view, withBars, 1.0, QString(), QPoint(), QRect(QPoint(0, 0), withBars));
+  const int64_t before = HeapBytes();
+  ResetHeapPeak();
+  for (const QSize client : {kClient - QSize(17, 0), kClient, kClient - QSize(0, 17), withBars}) {
+    renderer.Render(view, client, 1.0, QString(), QPoint(), QRect(QPoint(0, 0), client));
+    EXPECT_EQ(renderer.Shown().size(), client);
+  }
+  const int64_t image = 4 * int64_t(kClient.width()) * kClient.height();
+  EXPECT_LT(HeapPeak() - before, image / 2);
+}
+
 // Released, the view keeps the picture and the image drawn last, and draws
 // the same image again afterwards.
 TEST(ViewMemory, ReleasedCopiesAreGivenBackAndBuiltAgain) {
