@@ -73,12 +73,8 @@ std::optional<FrameRequest> NextZoomRequest(const TImageView& view, const ViewSc
   if (scene.picturePlace.isEmpty() || scene.zoomY != scene.zoomX) return std::nullopt;
   const double zoom = zoomIn ? view.ZoomInStep() : view.ZoomOutStep();
   if (zoom == scene.zoomX) return std::nullopt;
-  // The client area the zoom leaves, which scroll bars coming or going change.
-  const TImageView::Placement place = view.ZoomPlacement(zoom, zoom);
-  const QSize client(int(std::ceil(place.clientWidth * scene.dpr)),
-                     int(std::ceil(place.clientHeight * scene.dpr)));
   return RequestOf(picture, zoom, zoom, scene.dpr, scene.kernel,
-                   DevicePlaceOf(place, client, scene.dpr));
+                   DevicePlaceOf(view.ZoomPlacement(zoom, zoom), scene.client, scene.dpr));
 }
 
 // Where the overlays may have painted over the composed pixels: around the
