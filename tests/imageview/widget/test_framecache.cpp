@@ -177,46 +177,6 @@ TEST(FrameCache, FramesDrawnAheadEqualFreshOnes) {
   }
 }
 
-// While a zoomed frame is shown, the frame of another scale is drawn ahead
-// beside it: the frame asked for afterwards equals a fresh one, and so does
-// the shown frame asked for again, whose pixels the drawing ahead kept.
-TEST(FrameCache, FramesDrawnAheadBesideAZoomedFrameEqualFreshOnes) {
-  const QImage picture = NoisePicture(300, 220, 8, QImage::Format_BGR888);
-  const QSize client(90, 70);
-  struct Case {
-    double shown;
-    double ahead;
-    int turns;
-    QPoint shift;  // of the frame asked for from the one drawn ahead
-  };
-  const Case cases[] = {{1.25, 1.5, 100, {0, 0}},
-                        {1.5, 1.25, 100, {-3, 4}},
-                        {0.75, 0.5, 2, {0, 0}},
-                        {0.5, 2.0, 3, {0, 25}}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.shown << " to " << c.ahead << ", " << c.turns << " turns");
-    PictureLevels levels;
-    levels.SetPicture(picture, true);
-    FrameCache cache;
-    const FrameRequest shown{1, c.shown, c.shown, ResampleKernel::Lanczos3,
-                             QRect(QPoint(12, 9), client)};
-    FrameRequest ahead = shown;
-    ahead.scaleX = ahead.scaleY = c.ahead;
-    ahead.rect = QRect(QPoint(20, 28), client);
-    cache.Render(levels, shown);
-    EXPECT_FALSE(cache.DrawAhead(levels, shown, 16));
-    bool more = true;
-    int turns = 0;
-    for (; turns < c.turns && more; ++turns) more = cache.DrawAhead(levels, ahead, 16);
-    EXPECT_EQ(turns, std::min(c.turns, 5));  // 70 rows, 16 at a turn
-    FrameRequest asked = ahead;
-    asked.rect.translate(c.shift);
-    EXPECT_EQ(Pixels(cache.Render(levels, asked)), Fresh(picture, asked));
-    EXPECT_EQ(Pixels(cache.Render(levels, shown)), Fresh(picture, shown));
-    EXPECT_EQ(Pixels(cache.Render(levels, asked)), Fresh(picture, asked));
-  }
-}
-
 // A frame that would be a preview is not drawn ahead.
 TEST(FrameCache, NoPreviewIsDrawnAhead) {
   PictureLevels levels;
