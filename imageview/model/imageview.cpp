@@ -314,12 +314,10 @@ static double WholePictureStop(double whole, double from, double to) {
   return to;
 }
 
-double TImageView::ZoomInStep() const {
+void TImageView::ZoomIn() {
   const double z = fZoomX;
-  return WholePictureStop(WholePictureZoom(), z, GridStep(z, true));
+  SetZoom(WholePictureStop(WholePictureZoom(), z, GridStep(z, true)));
 }
-
-void TImageView::ZoomIn() { SetZoom(ZoomInStep()); }
 
 double TImageView::ZoomOutStep() const {
   const double z = fZoomX;

@@ -122,8 +122,7 @@ class TImageView : public QObject {
   // whole-picture stop.
   void ZoomIn();
   void ZoomOut();
-  // The zooms ZoomIn and ZoomOut set.
-  double ZoomInStep() const;
+  // The zoom ZoomOut sets.
   double ZoomOutStep() const;
   // The zoom at which the whole picture fits the outer size.
   double WholePictureZoom() const;

@@ -130,10 +130,6 @@ class FrameCache::RingFrame : public FrameRows {
   }
 
   bool IsPreview() const { return fPreview; }
-  // The ring holds pixels of `request`'s scale (some may be pending).
-  bool HoldsScaleOf(const FrameRequest& request) const {
-    return fValid && request.SameScaleAs(fLast);
-  }
   void CompletePreview(PictureLevels& levels) {
     if (fPreview) levels.ReadOnDemand(fMissingLevel);
   }
@@ -190,16 +186,11 @@ class FrameCache::RingFrame : public FrameRows {
 };
 
 FrameCache::FrameCache()
-    : fRing(std::make_unique<RingFrame>()),
-      fSpare(std::make_unique<RingFrame>()),
-      fDirect(std::make_unique<PictureFrame>()) {}
+    : fRing(std::make_unique<RingFrame>()), fDirect(std::make_unique<PictureFrame>()) {}
 
 FrameCache::~FrameCache() = default;
 
-void FrameCache::Clear() {
-  fRing->Clear();
-  fSpare->Clear();
-}
+void FrameCache::Clear() { fRing->Clear(); }
 
 void FrameCache::PrepareRing(QSize client) {
   if (!fRingShown && fDirect->Rect().size() == client) fRing->Prepare(client);
@@ -209,13 +200,10 @@ bool FrameCache::DrawAhead(PictureLevels& levels, const FrameRequest& request, i
   const bool readable =
       request.kernel == ResampleKernel::Nearest ||
       levels.Readable(levels.LevelFor(std::min(request.scaleX, request.scaleY)));
-  if (!readable || request.rect.isEmpty() || (fRingShown && fRing->HoldsScaleOf(request)))
-    return false;
-  // The ring shown keeps its pixels: the frame is drawn ahead into the other.
-  RingFrame& ring = fRingShown ? *fSpare : *fRing;
-  ring.Take(levels, request);
-  ring.DrawPending(levels, ring.NextPendingRows(rows));
-  return ring.Pending();
+  if (fRingShown || !readable || request.rect.isEmpty()) return false;
+  fRing->Take(levels, request);
+  fRing->DrawPending(levels, fRing->NextPendingRows(rows));
+  return fRing->Pending();
 }
 
 bool FrameCache::IsPreview() const { return fRingShown && fRing->IsPreview(); }
@@ -232,7 +220,6 @@ const FrameRows& FrameCache::Render(PictureLevels& levels, const FrameRequest& r
     fRingShown = false;
     return *fDirect;
   }
-  if (!fRing->HoldsScaleOf(request) && fSpare->HoldsScaleOf(request)) std::swap(fRing, fSpare);
   fRing->Take(levels, request);
   fRing->DrawPending(levels, request.rect);
   fRingShown = true;

@@ -83,11 +83,10 @@ class FrameCache {
   // drawn; the ring's first frame is drawn whole, as ever.
   void PrepareRing(QSize client);
 
-  // Spare time: draws up to `rows` more rows of the frame of `request`
-  // into a ring the last Render did not return (a second ring while one is
-  // shown), so that a frame asked for later at that scale finds them in
-  // place (the zoom step the user is likely to ask for next). Nothing is
-  // drawn as a preview, nor at the scale of the ring shown. False when
+  // Spare time, while the ring is not what Render returned last: draws up
+  // to `rows` more rows of the frame of `request` into it, so that a frame
+  // asked for later at that scale finds them in place (a zoom-out the user
+  // is likely to ask for). Nothing is drawn as a preview. False when
   // nothing of that frame is left to draw, or nothing may be drawn now.
   bool DrawAhead(PictureLevels& levels, const FrameRequest& request, int rows);
 
@@ -101,8 +100,7 @@ class FrameCache {
   class RingFrame;
   class PictureFrame;
 
-  std::unique_ptr<RingFrame> fRing;   // the ring Render draws into
-  std::unique_ptr<RingFrame> fSpare;  // frames drawn ahead while fRing is shown
+  std::unique_ptr<RingFrame> fRing;
   std::unique_ptr<PictureFrame> fDirect;
   bool fRingShown = false;  // the last Render returned the ring
 };

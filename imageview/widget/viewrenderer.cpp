@@ -67,12 +67,15 @@ FrameRequest RequestOf(uint64_t picture, double zoomX, double zoomY, double dpr,
                       QRect(place.view, place.picturePlace.size())};
 }
 
-// The frame the view's next zoom step in the given direction will show.
-std::optional<FrameRequest> NextZoomRequest(const TImageView& view, const ViewScene& scene,
-                                            uint64_t picture, bool zoomIn) {
-  if (scene.picturePlace.isEmpty() || scene.zoomY != scene.zoomX) return std::nullopt;
-  const double zoom = zoomIn ? view.ZoomInStep() : view.ZoomOutStep();
-  if (zoom == scene.zoomX) return std::nullopt;
+// The frame the view's next zoom-out step will show, while the view shows
+// the picture's own pixels over the whole client area.
+std::optional<FrameRequest> ZoomOutRequest(const TImageView& view, const ViewScene& scene,
+                                           uint64_t picture) {
+  const double scale = scene.zoomX / 100.0 * scene.dpr;
+  if (scale != 1.0 || scene.zoomY != scene.zoomX || scene.picturePlace.size() != scene.client)
+    return std::nullopt;
+  const double zoom = view.ZoomOutStep();
+  if (!(zoom / 100.0 * scene.dpr < 1.0)) return std::nullopt;
   return RequestOf(picture, zoom, zoom, scene.dpr, scene.kernel,
                    DevicePlaceOf(view.ZoomPlacement(zoom, zoom), scene.client, scene.dpr));
 }
@@ -123,11 +126,11 @@ bool ViewRenderer::BuildAhead(const TImageView& view, QSize client, double dpr) 
   PrepareKernels();
   fFrames.PrepareRing(fShown.size());
   if (fLevels.BuildAhead(kPixelsPerTurn)) return true;
-  const std::optional<FrameRequest> next = NextZoomRequest(
-      view, Scene(view, client, dpr, QString(), QPoint()), fPictureKey, fZoomingIn);
-  if (!next) return false;
-  const int rows = int(std::max<int64_t>(16, kResampledPixelsPerTurn / next->rect.width()));
-  return fFrames.DrawAhead(fLevels, *next, rows);
+  const std::optional<FrameRequest> zoomOut =
+      ZoomOutRequest(view, Scene(view, client, dpr, QString(), QPoint()), fPictureKey);
+  if (!zoomOut) return false;
+  const int rows = int(std::max<int64_t>(16, kResampledPixelsPerTurn / zoomOut->rect.width()));
+  return fFrames.DrawAhead(fLevels, *zoomOut, rows);
 }
 
 void ViewRenderer::Release() {
@@ -188,8 +191,6 @@ const QImage& ViewRenderer::Render(const TImageView& view, QSize client, double 
   const ImageFrame noPicture{QImage()};
   const FrameRows* frame = &noPicture;
   if (!scene.picturePlace.isEmpty()) {
-    if (fZoomDrawn > 0 && scene.zoomX != fZoomDrawn) fZoomingIn = scene.zoomX > fZoomDrawn;
-    fZoomDrawn = scene.zoomX;
     TakePicture(view);
     frame = &fFrames.Render(fLevels, RequestOf(fPictureKey, scene.zoomX, scene.zoomY, dpr,
                                                scene.kernel, {scene.view, scene.picturePlace}));

@@ -52,11 +52,11 @@ class ViewRenderer {
   void CompletePreview(const TImageView& view);
   // Spare time: builds the resampling kernels, readies the buffer of the
   // frames drawn at other scales and builds a little more of the reduced
-  // copies a zoom-out of the picture drawn last would use, then draws a
-  // part of the frame the view's next zoom step will show (client and dpr
-  // as for Render): a step the same way as the last change of zoom drawn,
-  // out before any. False when nothing is left to build, or the view shows
-  // another picture by now (its next Render starts over).
+  // copies a zoom-out of the picture drawn last would use, then, while the
+  // view shows the picture's own pixels, draws a part of the frame the
+  // view's next zoom-out step will show (client and dpr as for Render). False when
+  // nothing is left to build, or the view shows another picture by now (its
+  // next Render starts over).
   bool BuildAhead(const TImageView& view, QSize client, double dpr);
   // Lets go of the reduced copies, the frames kept and the copy of a picture
   // with alpha; the next Render takes the picture again.
@@ -68,8 +68,6 @@ class ViewRenderer {
   PictureLevels fLevels;
   FrameCache fFrames;
   uint64_t fPictureKey = 0;
-  double fZoomDrawn = 0.0;  // the zoom of the last picture drawn
-  bool fZoomingIn = false;  // that zoom was reached by zooming in
   QImage fPicture;  // the picture with its alpha channel merged in, when shown so
   ImageMemory fShownMemory;  // kept when the client area changes size
   QImage fShown;             // over fShownMemory
