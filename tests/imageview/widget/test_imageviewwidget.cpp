@@ -522,6 +522,35 @@ TEST_F(ImageViewWidgetTest, SpareTimeDrawsTheNextZoomOutAhead) {
   }
 }
 
+// A walk of zoom steps in and out with spare time after each, so that
+// every step finds a frame drawn ahead at its scale or at another one (the
+// turns of direction): each step shows the same frame as a view zoomed
+// there afresh.
+TEST_F(ImageViewWidgetTest, ZoomStepsAfterSpareTimeShowFreshFrames) {
+  const QImage picture = NoisePicture(900, 700, 47, QImage::Format_BGR888);
+  Load(*widget, picture);
+  View().SetViewX(150);
+  View().SetViewY(200);
+  Shown();
+  const bool steps[] = {true, true, true, false, false, false, false, false, true};
+  for (const bool in : steps) {
+    for (int i = 0; i < 100; ++i) QApplication::processEvents();
+    if (in)
+      View().ZoomIn();
+    else
+      View().ZoomOut();
+    const QImage zoomed = Shown();
+    auto fresh = NewWidget(widget->size());
+    Load(*fresh, picture);
+    fresh->View().SetZoom(View().ZoomX());
+    fresh->View().SetViewX(View().ViewX());
+    fresh->View().SetViewY(View().ViewY());
+    Shown(*fresh);
+    QApplication::processEvents();  // the full-quality frame after a preview
+    EXPECT_EQ(zoomed, Shown(*fresh)) << "at " << View().ZoomX() << " %";
+  }
+}
+
 // The regions of the paint events a widget receives.
 class PaintRegions : public QObject {
  public:
